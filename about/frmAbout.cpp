@@ -1,0 +1,6 @@
+#include "about/frmAbout.h"
+
+frmAbout::frmAbout()
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+}

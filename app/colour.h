@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <optional>
+
+// Colour maths and the texts built from colours, apart from any window.
+
+enum class Component { Red, Green, Blue };
+
+// A packed 24-bit colour as the old platform's colour properties took it:
+// red + 256 * green + 65536 * blue, so 0x00BBGGRR.
+using ColourValue = std::uint32_t;
+
+constexpr ColourValue RGB(int red, int green, int blue)
+{
+    return static_cast<ColourValue>(red) | static_cast<ColourValue>(green) << 8 |
+           static_cast<ColourValue>(blue) << 16;
+}
+
+QColor toQColor(ColourValue value);
+
+// A component field's text read as a number: digits with an optional decimal
+// point, blanks around them allowed, always in the C locale. Anything else
+// (empty, letters, a sign, an exponent) is not a component text.
+std::optional<double> readComponentNumber(QStringView text);
+
+// A number rounded to the nearest whole number, halves to the even neighbour
+// (12.5 gives 12, 13.5 gives 14), and held to 0..255.
+int wholeComponent(double number);
+
+// "RGB:255 128 0 0x000080FF": the three components in decimal, then the
+// ColourValue as an eight-digit hexadecimal number.
+QString statusText(int red, int green, int blue);
+
+// A component text as exactly two upper-case hexadecimal digits; a text that
+// is not a component number gives "00".
+QString hex2(QStringView text);
+
+// The clipboard codes, built from the three field texts.
+QString rgbCode(QStringView red, QStringView green, QStringView blue);
+QString hexCode(QStringView red, QStringView green, QStringView blue);
+QString htmlCode(QStringView red, QStringView green, QStringView blue);

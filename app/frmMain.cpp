@@ -1,0 +1,521 @@
+#include "app/frmMain.h"
+
+#include "about/frmAbout.h"
+#include "app/settings.h"
+#include "options/frmOptions.h"
+#include "readme/frmTextEd.h"
+#include "shell/shell.h"
+#include "toolkit/legacyfont.h"
+#include "toolkit/line.h"
+#include "toolkit/twips.h"
+#include "toolkit/windowlifetime.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QSlider>
+#include <QStatusBar>
+
+namespace {
+
+// The client area under the menu bar, in twips, and the status bar's height.
+constexpr double clientWidth = 2985;
+constexpr double clientHeight = 3930;
+constexpr double statusHeight = 255;
+constexpr double startLeft = 7020;
+constexpr double startTop = 2295;
+
+void setBoxColour(QWidget *box, const QColor &colour)
+{
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Window, colour);
+    box->setPalette(palette);
+}
+
+QLabel *makeBox(QWidget *parent, const QString &name, const QRect &place, const QColor &colour)
+{
+    auto *box = new QLabel(parent);
+    box->setObjectName(name);
+    box->setGeometry(place);
+    box->setAutoFillBackground(true);
+    setBoxColour(box, colour);
+    return box;
+}
+
+QLineEdit *makeField(QWidget *parent, const QString &name, const QRect &place)
+{
+    auto *field = new QLineEdit(QStringLiteral("255"), parent);
+    field->setObjectName(name);
+    field->setGeometry(place);
+    field->setAlignment(Qt::AlignRight);
+    // The field is only 25 pixels wide: keep all of it for the digits.
+    field->setTextMargins(0, 0, 0, 0);
+    return field;
+}
+
+QSlider *makeSlider(QWidget *parent, const QString &name, const QRect &place)
+{
+    auto *slider = new QSlider(Qt::Horizontal, parent);
+    slider->setObjectName(name);
+    slider->setGeometry(place);
+    slider->setRange(0, 255);
+    slider->setValue(255);
+    slider->setSingleStep(1);
+    slider->setPageStep(5);
+    slider->setTickInterval(20);
+    slider->setTickPosition(QSlider::TicksBelow);
+    return slider;
+}
+
+} // namespace
+
+frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(settings::productName);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/huevix.png")));
+    // Minimise but no maximise: the window keeps one size.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(sansSerif(8.25));
+
+    buildControls();
+    buildMenus();
+    Form_Load();
+}
+
+void frmMain::buildControls()
+{
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    m_clientSize = twips::size(clientWidth, clientHeight, this);
+    const int statusPixels = twips::toPixelsY(statusHeight, this);
+    client->setFixedSize(m_clientSize.width(), m_clientSize.height() - statusPixels);
+    setCentralWidget(client);
+
+    auto at = [this](double left, double top, double width, double height) {
+        return twips::rect(left, top, width, height, this);
+    };
+
+    lblSamp = makeBox(client, QStringLiteral("lblSamp"), at(180, 180, 2650, 1330),
+                      palette().color(QPalette::Base));
+
+    txtRed = makeField(client, QStringLiteral("txtRed"), at(240, 1800, 375, 285));
+    txtRed->setMaxLength(3);
+    sldRed = makeSlider(client, QStringLiteral("sldRed"), at(720, 1800, 1695, 495));
+    lblRed = makeBox(client, QStringLiteral("lblRed"), at(2520, 1920, 255, 255),
+                     toQColor(0x0000FF));
+
+    txtGreen = makeField(client, QStringLiteral("txtGreen"), at(240, 2400, 375, 285));
+    sldGreen = makeSlider(client, QStringLiteral("sldGreen"), at(720, 2400, 1695, 495));
+    lblGreen = makeBox(client, QStringLiteral("lblGreen"), at(2520, 2520, 255, 255),
+                       toQColor(0x00FF00));
+
+    txtBlue = makeField(client, QStringLiteral("txtBlue"), at(240, 3000, 375, 285));
+    sldBlue = makeSlider(client, QStringLiteral("sldBlue"), at(720, 3000, 1695, 495));
+    lblBlue = makeBox(client, QStringLiteral("lblBlue"), at(2520, 3120, 255, 255),
+                      toQColor(0xFF0000));
+
+    // Separator under the menu bar, a sunken frame around the sample and a
+    // raised one around the component rows.
+    addEtchedLine(client, QStringLiteral("Line1"), QStringLiteral("Line2"), 0, 20, 3360, 20);
+    new Line(client, QStringLiteral("Line3"), 120, 120, 2880, 120, lineGrey);
+    new Line(client, QStringLiteral("Line4"), 120, 120, 120, 1560, lineGrey);
+    new Line(client, QStringLiteral("Line5"), 120, 1560, 2880, 1560, lineWhite);
+    new Line(client, QStringLiteral("Line6"), 2880, 120, 2880, 1560, lineWhite);
+    new Line(client, QStringLiteral("Line7"), 120, 1680, 2880, 1680, lineWhite);
+    new Line(client, QStringLiteral("Line8"), 120, 1680, 120, 3600, lineWhite);
+    new Line(client, QStringLiteral("Line9"), 120, 3600, 2880, 3600, lineGrey);
+    new Line(client, QStringLiteral("Line10"), 2880, 1680, 2880, 3600, lineGrey);
+
+    Status = new QStatusBar(this);
+    Status->setObjectName(QStringLiteral("Status"));
+    Status->setSizeGripEnabled(false);
+    Status->setFixedHeight(statusPixels);
+    Status->setFont(sansSerif(8.25));
+    m_statusLabel = new QLabel(settings::initialStatusText, Status);
+    m_statusLabel->setObjectName(QStringLiteral("StatusText"));
+    Status->addWidget(m_statusLabel, 1);
+    setStatusBar(Status);
+
+    setTabOrder(sldRed, sldGreen);
+    setTabOrder(sldGreen, sldBlue);
+    setTabOrder(sldBlue, txtRed);
+    setTabOrder(txtRed, txtGreen);
+    setTabOrder(txtGreen, txtBlue);
+
+    connect(sldRed, &QSlider::sliderMoved, this, &frmMain::sldRed_Scroll);
+    connect(sldRed, &QSlider::valueChanged, this, &frmMain::sldRed_Change);
+    connect(sldGreen, &QSlider::sliderMoved, this, &frmMain::sldGreen_Scroll);
+    connect(sldGreen, &QSlider::valueChanged, this, &frmMain::sldGreen_Change);
+    connect(sldBlue, &QSlider::sliderMoved, this, &frmMain::sldBlue_Scroll);
+    connect(sldBlue, &QSlider::valueChanged, this, &frmMain::sldBlue_Change);
+    connect(txtRed, &QLineEdit::textChanged, this, &frmMain::txtRed_Change);
+    connect(txtGreen, &QLineEdit::textChanged, this, &frmMain::txtGreen_Change);
+    connect(txtBlue, &QLineEdit::textChanged, this, &frmMain::txtBlue_Change);
+    connect(txtRed, &QLineEdit::editingFinished, this, &frmMain::txtRed_LostFocus);
+    connect(txtGreen, &QLineEdit::editingFinished, this, &frmMain::txtGreen_LostFocus);
+    connect(txtBlue, &QLineEdit::editingFinished, this, &frmMain::txtBlue_LostFocus);
+    for (QLineEdit *field : {txtRed, txtGreen, txtBlue})
+        field->installEventFilter(this);
+}
+
+void frmMain::buildMenus()
+{
+    auto item = [this](QMenu *menu, const QString &name, const QString &caption,
+                       const QKeySequence &shortcut, void (frmMain::*handler)()) {
+        QAction *action = menu->addAction(caption);
+        action->setObjectName(name);
+        action->setShortcut(shortcut);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    auto menu = [](QMenu *parentMenu, const QString &name, const QString &caption) {
+        QMenu *m = parentMenu->addMenu(caption);
+        m->setObjectName(name);
+        return m;
+    };
+    auto separator = [](QMenu *m, const QString &name) { m->addSeparator()->setObjectName(name); };
+
+    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuOption = item(mnuFile, QStringLiteral("mnuOption"), QStringLiteral("Show Options"),
+                     QKeySequence(Qt::CTRL | Qt::Key_O), &frmMain::mnuOption_Click);
+    separator(mnuFile, QStringLiteral("Ln3"));
+    mnuExit = item(mnuFile, QStringLiteral("mnuExit"), QStringLiteral("E&xit"),
+                   QKeySequence(Qt::CTRL | Qt::Key_Q), &frmMain::mnuExit_Click);
+
+    mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+    mnuCopy = item(mnuEdit, QStringLiteral("mnuCopy"), QStringLiteral("C&opy"),
+                   QKeySequence(Qt::CTRL | Qt::Key_C), &frmMain::mnuCopy_Click);
+    mnuCRGB = item(mnuEdit, QStringLiteral("mnuCRGB"), QStringLiteral("&Copy RGB Code"),
+                   QKeySequence(Qt::CTRL | Qt::Key_G), &frmMain::mnuCRGB_Click);
+    mnuHex = item(mnuEdit, QStringLiteral("mnuHex"), QStringLiteral("Copy &Hex Code"),
+                  QKeySequence(Qt::CTRL | Qt::Key_H), &frmMain::mnuHex_Click);
+    mnuHTML = item(mnuEdit, QStringLiteral("mnuHTML"), QStringLiteral("Copy &HTMLCode"),
+                   QKeySequence(Qt::CTRL | Qt::Key_T), &frmMain::mnuHTML_Click);
+
+    mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    mnuRead = item(mnuHelp, QStringLiteral("mnuRead"), QStringLiteral("Readme"),
+                   QKeySequence(Qt::Key_F1), &frmMain::mnuRead_Click);
+    mnuWeb = menu(mnuHelp, QStringLiteral("mnuWeb"), QStringLiteral("On the Web"));
+    mnuHP = item(mnuWeb, QStringLiteral("mnuHP"), QStringLiteral("Huevix Homepage"), {},
+                 &frmMain::mnuHP_Click);
+    mnuMV = item(mnuWeb, QStringLiteral("mnuMV"), QStringLiteral("Marvane Homepage"), {},
+                 &frmMain::mnuMV_Click);
+    mnuDV = item(mnuWeb, QStringLiteral("mnuDV"), QStringLiteral("Dorvis' Homepage"), {},
+                 &frmMain::mnuDV_Click);
+    separator(mnuHelp, QStringLiteral("Ln1"));
+    mnuConfigINI = item(mnuHelp, QStringLiteral("mnuConfigINI"),
+                        QStringLiteral("Check Config.INI..."), {}, &frmMain::mnuConfigINI_Click);
+    separator(mnuHelp, QStringLiteral("Ln2"));
+    mnuAbout = item(mnuHelp, QStringLiteral("mnuAbout"), QStringLiteral("About Huevix 98..."), {},
+                    &frmMain::mnuAbout_Click);
+
+    // The menu bar sits above the client area, which keeps its design size.
+    setFixedSize(m_clientSize.width(), m_clientSize.height() + menuBar()->sizeHint().height());
+}
+
+void frmMain::Form_Load()
+{
+    move(twips::point(startLeft, startTop, this));
+}
+
+QSize frmMain::clientSize() const
+{
+    return m_clientSize;
+}
+
+QString frmMain::statusLine() const
+{
+    return m_statusLabel->text();
+}
+
+void frmMain::setStatusLine(const QString &text)
+{
+    m_statusLabel->setText(text);
+}
+
+frmMain::Row frmMain::row(Component component) const
+{
+    switch (component) {
+    case Component::Red:
+        return {txtRed, sldRed, lblRed};
+    case Component::Green:
+        return {txtGreen, sldGreen, lblGreen};
+    case Component::Blue:
+        break;
+    }
+    return {txtBlue, sldBlue, lblBlue};
+}
+
+void frmMain::refreshComponent(Component component)
+{
+    // While the thumb is dragged the slider reports the move before it takes
+    // the new value, so its position is the value to show.
+    const int red = sldRed->sliderPosition();
+    const int green = sldGreen->sliderPosition();
+    const int blue = sldBlue->sliderPosition();
+    setBoxColour(lblSamp, toQColor(RGB(red, green, blue)));
+    setStatusLine(statusText(red, green, blue));
+    const Row r = row(component);
+    const int value = r.slider->sliderPosition();
+    ColourValue alone = 0;
+    switch (component) {
+    case Component::Red:
+        alone = RGB(value, 0, 0);
+        break;
+    case Component::Green:
+        alone = RGB(0, value, 0);
+        break;
+    case Component::Blue:
+        alone = RGB(0, 0, value);
+        break;
+    }
+    setBoxColour(r.swatch, toQColor(alone));
+    r.field->setText(QString::number(value));
+}
+
+void frmMain::applyComponentText(Component component)
+{
+    const Row r = row(component);
+    std::optional<double> number = readComponentNumber(r.field->text());
+    // Text that is not a number yet leaves the slider alone; it is put right
+    // when editing ends.
+    if (!number)
+        return;
+    if (*number > 255) {
+        // Runs this again, nested, on "255".
+        r.field->setText(QStringLiteral("255"));
+        number = readComponentNumber(r.field->text());
+        if (!number)
+            return;
+    }
+    r.slider->setValue(wholeComponent(*number));
+}
+
+void frmMain::restoreInvalidText(Component component)
+{
+    const Row r = row(component);
+    if (!readComponentNumber(r.field->text()))
+        r.field->setText(QString::number(r.slider->value()));
+}
+
+void frmMain::restoreInvalidTexts()
+{
+    for (Component c : {Component::Red, Component::Green, Component::Blue})
+        restoreInvalidText(c);
+}
+
+void frmMain::sldRed_Scroll()
+{
+    refreshComponent(Component::Red);
+}
+
+void frmMain::sldRed_Change()
+{
+    refreshComponent(Component::Red);
+}
+
+void frmMain::sldGreen_Scroll()
+{
+    refreshComponent(Component::Green);
+}
+
+void frmMain::sldGreen_Change()
+{
+    refreshComponent(Component::Green);
+}
+
+void frmMain::sldBlue_Scroll()
+{
+    refreshComponent(Component::Blue);
+}
+
+void frmMain::sldBlue_Change()
+{
+    refreshComponent(Component::Blue);
+}
+
+void frmMain::txtRed_Change()
+{
+    applyComponentText(Component::Red);
+}
+
+void frmMain::txtGreen_Change()
+{
+    applyComponentText(Component::Green);
+}
+
+void frmMain::txtBlue_Change()
+{
+    applyComponentText(Component::Blue);
+}
+
+void frmMain::txtRed_LostFocus()
+{
+    restoreInvalidText(Component::Red);
+}
+
+void frmMain::txtGreen_LostFocus()
+{
+    restoreInvalidText(Component::Green);
+}
+
+void frmMain::txtBlue_LostFocus()
+{
+    restoreInvalidText(Component::Blue);
+}
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    // A line edit claims Ctrl+C even with nothing selected and then does
+    // nothing; without a selection the menu's Copy must run instead.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *field = qobject_cast<QLineEdit *>(watched);
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (field && !field->hasSelectedText() && key->matches(QKeySequence::Copy)) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+QString frmMain::codeText(Component component) const
+{
+    const Row r = row(component);
+    if (readComponentNumber(r.field->text()))
+        return r.field->text();
+    return QString::number(r.slider->value());
+}
+
+void frmMain::copyCode(const QString &code)
+{
+    QClipboard *clipboard = QApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(code);
+    setStatusLine(QStringLiteral("Copied: ") + clipboard->text());
+}
+
+void frmMain::mnuCopy_Click()
+{
+    QString selected;
+    if (auto *field = qobject_cast<QLineEdit *>(focusWidget()))
+        selected = field->selectedText();
+    QClipboard *clipboard = QApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(selected);
+}
+
+void frmMain::mnuCRGB_Click()
+{
+    copyCode(rgbCode(codeText(Component::Red), codeText(Component::Green),
+                     codeText(Component::Blue)));
+}
+
+void frmMain::mnuHex_Click()
+{
+    copyCode(hexCode(codeText(Component::Red), codeText(Component::Green),
+                     codeText(Component::Blue)));
+}
+
+void frmMain::mnuHTML_Click()
+{
+    copyCode(htmlCode(codeText(Component::Red), codeText(Component::Green),
+                      codeText(Component::Blue)));
+}
+
+void frmMain::mnuOption_Click()
+{
+    auto *options = new frmOptions(this);
+    windowLifetime::keepsProgramRunning(options);
+    options->show();
+    setEnabled(false);
+}
+
+void frmMain::mnuExit_Click()
+{
+    restoreInvalidTexts();
+    // Ends the event loop without closing any window, so no close handling runs.
+    QCoreApplication::exit(0);
+}
+
+void frmMain::mnuRead_Click()
+{
+    if (!m_readme) {
+        m_readme = new frmTextEd();
+        windowLifetime::keepsProgramRunning(m_readme);
+    }
+    m_readme->show();
+    m_readme->raise();
+    m_readme->activateWindow();
+}
+
+void frmMain::mnuHP_Click()
+{
+    shell::openAddress(this, settings::makerAddress);
+}
+
+void frmMain::mnuMV_Click()
+{
+    shell::openAddress(this, settings::makerAddress);
+}
+
+void frmMain::mnuDV_Click()
+{
+    shell::openAddress(this, settings::authorHomePage);
+}
+
+void frmMain::mnuConfigINI_Click() {}
+
+void frmMain::mnuAbout_Click()
+{
+    if (!m_about) {
+        m_about = new frmAbout();
+        windowLifetime::keepsProgramRunning(m_about);
+    }
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
+}
+
+void frmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmMain::Form_Resize()
+{
+    // A minimised window cannot take a size; it gets it back when restored.
+    if (isMinimized())
+        return;
+    const QSize fixed = minimumSize();
+    if (size() != fixed)
+        resize(fixed);
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    // While the options window is open the main window takes no input, the
+    // close box included.
+    if (!isEnabled()) {
+        event->ignore();
+        return;
+    }
+    Form_Unload();
+    event->accept();
+}
+
+void frmMain::Form_Unload()
+{
+    restoreInvalidTexts();
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "app/colour.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSlider;
+class QStatusBar;
+class frmAbout;
+class frmTextEd;
+
+// The main window: the three component rows, the sample, the status line and
+// the menus that reach the rest of the program. The controls hold the colour;
+// there is no model behind them.
+class frmMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget *parent = nullptr);
+
+    // False when the window could not load its state; it must not be shown then.
+    bool loaded() const { return m_loaded; }
+
+    QString statusLine() const;
+    // The client area under the menu bar that the window is held at.
+    QSize clientSize() const;
+
+    void refreshComponent(Component component);
+    void applyComponentText(Component component);
+
+    QLabel *lblSamp;
+    QLineEdit *txtRed;
+    QSlider *sldRed;
+    QLabel *lblRed;
+    QLineEdit *txtGreen;
+    QSlider *sldGreen;
+    QLabel *lblGreen;
+    QLineEdit *txtBlue;
+    QSlider *sldBlue;
+    QLabel *lblBlue;
+    QStatusBar *Status;
+
+    QMenu *mnuFile;
+    QAction *mnuOption;
+    QAction *mnuExit;
+    QMenu *mnuEdit;
+    QAction *mnuCopy;
+    QAction *mnuCRGB;
+    QAction *mnuHex;
+    QAction *mnuHTML;
+    QMenu *mnuHelp;
+    QAction *mnuRead;
+    QMenu *mnuWeb;
+    QAction *mnuHP;
+    QAction *mnuMV;
+    QAction *mnuDV;
+    QAction *mnuConfigINI;
+    QAction *mnuAbout;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    void sldRed_Scroll();
+    void sldRed_Change();
+    void sldGreen_Scroll();
+    void sldGreen_Change();
+    void sldBlue_Scroll();
+    void sldBlue_Change();
+    void txtRed_Change();
+    void txtGreen_Change();
+    void txtBlue_Change();
+    void txtRed_LostFocus();
+    void txtGreen_LostFocus();
+    void txtBlue_LostFocus();
+
+    void mnuOption_Click();
+    void mnuExit_Click();
+    void mnuCopy_Click();
+    void mnuCRGB_Click();
+    void mnuHex_Click();
+    void mnuHTML_Click();
+    void mnuRead_Click();
+    void mnuHP_Click();
+    void mnuMV_Click();
+    void mnuDV_Click();
+    void mnuConfigINI_Click();
+    void mnuAbout_Click();
+
+private:
+    struct Row {
+        QLineEdit *field;
+        QSlider *slider;
+        QLabel *swatch;
+    };
+
+    void buildControls();
+    void buildMenus();
+    void Form_Load();
+    void Form_Resize();
+    void Form_Unload();
+
+    Row row(Component component) const;
+    void setStatusLine(const QString &text);
+    void restoreInvalidText(Component component);
+    void restoreInvalidTexts();
+    // The text of a field for the clipboard codes; one that is not a number yet
+    // (the user is still typing) stands for its slider's value.
+    QString codeText(Component component) const;
+    void copyCode(const QString &code);
+
+    QLabel *m_statusLabel = nullptr;
+    QSize m_clientSize;
+    bool m_loaded = true;
+    QPointer<frmTextEd> m_readme;
+    QPointer<frmAbout> m_about;
+};

@@ -1,0 +1,6 @@
+#include "readme/frmTextEd.h"
+
+frmTextEd::frmTextEd()
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QWidget>
+
+class frmTextEd : public QWidget
+{
+    Q_OBJECT
+public:
+    frmTextEd();
+
+private:
+
+};

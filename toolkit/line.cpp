@@ -1,0 +1,36 @@
+#include "toolkit/line.h"
+
+#include "toolkit/twips.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+Line::Line(QWidget *parent, const QString &name, double x1, double y1, double x2, double y2,
+           const QColor &colour, int width)
+    : QWidget(parent), m_colour(colour), m_width(width)
+{
+    setObjectName(name);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    const QPoint from = twips::point(x1, y1, this);
+    const QPoint to = twips::point(x2, y2, this);
+    // The width is drawn inside: it grows right of a vertical line and below a
+    // horizontal one, never across the coordinates.
+    const QRect box(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+                    QPoint(std::max(from.x(), to.x()) + width - 1,
+                           std::max(from.y(), to.y()) + width - 1));
+    setGeometry(box);
+}
+
+void Line::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_colour);
+}
+
+void addEtchedLine(QWidget *parent, const QString &greyName, const QString &whiteName, double x1,
+                   double y1, double x2, double y2)
+{
+    new Line(parent, greyName, x1, y1, x2, y2, lineGrey, 2);
+    new Line(parent, whiteName, x1, y1, x2, y2, lineWhite, 1);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+class QWidget;
+
+// Qt ends the program when its last normal window closes, but it does not count
+// tool windows: closing the main window would quit while the readme viewer or
+// the about window is still open. The program's windows register here instead,
+// and the program ends when the last registered window has been closed.
+namespace windowLifetime {
+
+// Call once at start, before any window is shown.
+void takeOver();
+
+// Registers a top-level window whose closing may end the program.
+void keepsProgramRunning(QWidget *window);
+
+} // namespace windowLifetime
