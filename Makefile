@@ -15,7 +15,7 @@ configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 
 # The program finds config.ini and readme.txt through the current folder, so it
 # runs in a folder of its own. The shipped files are copied only when missing so
@@ -27,10 +27,10 @@ run: build
 	cd $(RUN_DIR) && ./huevix
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE bench
 
 bench: build
-	cd $(BUILD) && ctest -L bench --output-on-failure
+	cd $(BUILD) && ctest -L bench --output-on-failure --verbose
 
 clean:
 	rm -rf $(BUILD)
