@@ -1,0 +1,258 @@
+#!/usr/bin/env bash
+# End-to-end test: starts the real program under a private X server, drives it
+# with real key events (XTEST, through xdotool) and reads the real X clipboard.
+#
+#   run.sh HUEVIX CLOSEWINDOW
+#
+# HUEVIX is the program, CLOSEWINDOW the helper that sends a window the close
+# request a window manager's close box would send.
+#
+# Every wait polls a condition with a deadline; nothing relies on a fixed sleep
+# being long enough. Each run of the program gets a fresh run folder holding the
+# shipped config.ini, as the program needs one in its current folder.
+set -euo pipefail
+
+if [ $# -ne 2 ]; then
+    echo "usage: $0 HUEVIX CLOSEWINDOW" >&2
+    exit 2
+fi
+huevix=$(realpath "$1")
+closewindow=$(realpath "$2")
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+shipped_config="$source_dir/resources/config.ini"
+
+"$source_dir/scripts/install-deps" xvfb xauth xdotool xclip x11-utils
+
+# Generous deadlines, in seconds: a loaded two-core machine can take a while to
+# start a Qt program, but nothing here may wait forever.
+window_timeout=60
+event_timeout=20
+exit_timeout=30
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/huevix-e2e.XXXXXX")
+xvfb_pid=
+app_pid=
+app_log=
+window=
+runs=0
+
+log() { echo "e2e: $*"; }
+
+show_app_log() {
+    if [ -n "$app_log" ] && [ -s "$app_log" ]; then
+        echo "e2e: program output:" >&2
+        sed 's/^/    /' "$app_log" >&2
+    fi
+}
+
+fail() {
+    echo "e2e: FAILED: $*" >&2
+    show_app_log
+    exit 1
+}
+
+cleanup() {
+    local pid
+    for pid in "$app_pid" "$xvfb_pid"; do
+        if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+        fi
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# poll SECONDS COMMAND...: runs COMMAND until it succeeds; fails when SECONDS
+# have passed first.
+poll() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
+app_running() { [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; }
+app_ended() { ! app_running; }
+
+start_xserver() {
+    export XAUTHORITY="$work/xauthority"
+    local cookie
+    cookie=$(mcookie)
+    # The server accepts every cookie in its file whatever display it is filed
+    # under; the entry for the real display number is added once it is known.
+    xauth -q -f "$XAUTHORITY" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
+    # -displayfd lets the server take the first free display number itself, so
+    # parallel runs cannot collide; it writes the number once it accepts clients.
+    Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -noreset \
+        -screen 0 1024x768x24 -dpi 96 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    display_written() { grep -q '^[0-9][0-9]*$' "$work/display"; }
+    if ! poll "$window_timeout" display_written; then
+        cat "$work/xvfb.log" >&2
+        fail "the X server did not start within ${window_timeout}s"
+    fi
+    export DISPLAY=":$(cat "$work/display")"
+    xauth -q -f "$XAUTHORITY" add "$DISPLAY" MIT-MAGIC-COOKIE-1 "$cookie"
+    log "X server on $DISPLAY"
+}
+
+# A home of our own keeps the user's settings, caches and session bus out.
+private_environment() {
+    export HOME="$work/home"
+    export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
+    export XDG_DATA_HOME="$HOME/.local/share" XDG_RUNTIME_DIR="$work/runtime"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
+    unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER QT_SCALE_FACTOR
+}
+
+# start_program: starts the program in a fresh run folder ($run_dir).
+start_program() {
+    runs=$((runs + 1))
+    run_dir="$work/run$runs"
+    mkdir -p "$run_dir"
+    cp "$shipped_config" "$run_dir/config.ini"
+    app_log="$work/program$runs.log"
+    (cd "$run_dir" && exec "$huevix") >"$app_log" 2>&1 &
+    app_pid=$!
+    log "run $runs: started the program (pid $app_pid)"
+}
+
+# wait_for_window TITLE: sets $window to the shown top-level window with
+# exactly that title.
+wait_for_window() {
+    local title=$1 ids
+    if ! ids=$(timeout "$window_timeout" xdotool search --sync --onlyvisible --name "^$title\$"); then
+        app_running || fail "the program ended before showing \"$title\""
+        fail "no window \"$title\" was shown within ${window_timeout}s"
+    fi
+    window=$(head -n 1 <<<"$ids")
+}
+
+# focus_window: gives $window the keyboard focus. Without a window manager
+# nothing else would, and key events go to the focused window.
+focus_window() {
+    has_focus() {
+        timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null &&
+            [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]
+    }
+    poll "$event_timeout" has_focus || fail "window $window did not take the keyboard focus"
+}
+
+# key KEY...: presses each key (xdotool names, e.g. Tab, shift+Tab, ctrl+t).
+key() {
+    app_running || fail "the program ended before the keys $*"
+    xdotool key --delay 20 "$@"
+}
+
+# type_text TEXT: types TEXT as single key presses.
+type_text() {
+    app_running || fail "the program ended before typing \"$1\""
+    xdotool type --delay 20 "$1"
+}
+
+# clipboard: prints the X clipboard's text; fails while nobody offers text.
+clipboard() { timeout 5 xclip -selection clipboard -o 2>/dev/null; }
+
+# expect_clipboard EXPECTED: waits until the clipboard holds EXPECTED.
+expect_clipboard() {
+    local expected=$1 seen=
+    clipboard_is() { seen=$(clipboard) && [ "$seen" = "$expected" ]; }
+    poll "$event_timeout" clipboard_is ||
+        fail "the clipboard holds \"$seen\", expected \"$expected\""
+}
+
+# copy KEY EXPECTED: presses KEY and expects EXPECTED on the clipboard. The
+# clipboard must not hold EXPECTED already, or the step would prove nothing.
+copy() {
+    local shortcut=$1 expected=$2 before
+    if before=$(clipboard) && [ "$before" = "$expected" ]; then
+        fail "the clipboard holds \"$expected\" before $shortcut: the step cannot tell"
+    fi
+    key "$shortcut"
+    expect_clipboard "$expected"
+    log "$shortcut gives \"$expected\""
+}
+
+# expect_exit: waits for the program to end and checks it ended with status 0.
+expect_exit() {
+    local status=0
+    poll "$exit_timeout" app_ended ||
+        fail "the program was still running ${exit_timeout}s after $1"
+    wait "$app_pid" || status=$?
+    app_pid=
+    [ "$status" -eq 0 ] || fail "the program ended with status $status after $1"
+    log "the program ended with status 0 after $1"
+}
+
+# expect_config_ini LINE...: compares the run folder's config.ini with the
+# given lines, ignoring line-end differences.
+expect_config_ini() {
+    local expected actual
+    expected=$(printf '%s\n' "$@")
+    actual=$(tr -d '\r' <"$run_dir/config.ini")
+    [ "$actual" = "$expected" ] ||
+        fail "config.ini holds $(tr '\n' ' ' <<<"$actual")instead of $(tr '\n' ' ' <<<"$expected")"
+}
+
+private_environment
+start_xserver
+
+# Run 1: the colour editor through the keyboard, then File > Exit.
+start_program
+wait_for_window "Huevix 98"
+focus_window
+copy ctrl+t "#FFFFFF"
+
+# The window starts with the focus on sldRed, the first tab stop; a field that
+# takes the focus through Tab has all its text selected, so typing replaces it.
+key Tab Tab Tab Tab
+type_text 0
+copy ctrl+t "#FF00FF"
+
+# Back to sldBlue. Home is its minimum; a page key moves it 5, an arrow key 1.
+key shift+Tab shift+Tab
+key Home Prior Prior Right Right Left Left
+copy ctrl+t "#FF000A"
+copy ctrl+g "RGB(255, 0, 10)"
+copy ctrl+h "0x0A00FF"
+
+# txtRed: "00" leaves the slider at 0, so the text stays; the 7 moves the
+# slider, which writes its value back as "7".
+key Tab
+type_text 007
+copy ctrl+g "RGB(7, 0, 10)"
+copy ctrl+t "#07000A"
+
+# txtGreen: 300 is more than 255 and becomes 255.
+key Tab
+type_text 300
+copy ctrl+g "RGB(7, 255, 10)"
+
+# txtBlue: Copy takes the selected text, and with nothing selected it empties
+# the clipboard even though the field itself wants Ctrl+C.
+key Tab
+copy ctrl+c "10"
+key End
+copy ctrl+c ""
+
+key ctrl+q
+expect_exit "File > Exit (Ctrl+Q)"
+
+# Run 2: closing the window the way a close box does ends the program too, and
+# with nothing changed config.ini stays as shipped.
+start_program
+wait_for_window "Huevix 98"
+focus_window
+copy ctrl+g "RGB(255, 255, 255)"
+"$closewindow" "$window" || fail "could not ask window $window to close"
+expect_exit "closing the window"
+expect_config_ini 255 255 255 7020 2295
+
+log "passed"
