@@ -83,6 +83,7 @@ start_xserver() {
     export XAUTHORITY="$work/xauthority"
     local cookie
     cookie=$(mcookie)
+    : >"$XAUTHORITY"
     # The server accepts every cookie in its file whatever display it is filed
     # under; the entry for the real display number is added once it is known.
     xauth -q -f "$XAUTHORITY" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
