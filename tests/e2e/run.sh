@@ -126,12 +126,20 @@ start_program() {
 }
 
 # wait_for_window TITLE: sets $window to the shown top-level window with
-# exactly that title.
+# exactly that title. Gives up at once when the program has ended.
 wait_for_window() {
-    local title=$1 ids
-    if ! ids=$(timeout "$window_timeout" xdotool search --sync --onlyvisible --name "^$title\$"); then
-        app_running || fail "the program ended before showing \"$title\""
+    local title=$1 ids=
+    shown_or_ended() {
+        app_running || return 0
+        ids=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)
+    }
+    poll "$window_timeout" shown_or_ended ||
         fail "no window \"$title\" was shown within ${window_timeout}s"
+    if [ -z "$ids" ]; then
+        local status=0
+        wait "$app_pid" || status=$?
+        app_pid=
+        fail "the program ended with status $status before showing \"$title\""
     fi
     window=$(head -n 1 <<<"$ids")
 }
