@@ -111,18 +111,18 @@ void frmMain::buildControls()
     txtRed = makeField(client, QStringLiteral("txtRed"), at(240, 1800, 375, 285));
     txtRed->setMaxLength(3);
     sldRed = makeSlider(client, QStringLiteral("sldRed"), at(720, 1800, 1695, 495));
-    lblRed = makeBox(client, QStringLiteral("lblRed"), at(2520, 1920, 255, 255),
-                     toQColor(0x0000FF));
+    lblRed =
+        makeBox(client, QStringLiteral("lblRed"), at(2520, 1920, 255, 255), toQColor(0x0000FF));
 
     txtGreen = makeField(client, QStringLiteral("txtGreen"), at(240, 2400, 375, 285));
     sldGreen = makeSlider(client, QStringLiteral("sldGreen"), at(720, 2400, 1695, 495));
-    lblGreen = makeBox(client, QStringLiteral("lblGreen"), at(2520, 2520, 255, 255),
-                       toQColor(0x00FF00));
+    lblGreen =
+        makeBox(client, QStringLiteral("lblGreen"), at(2520, 2520, 255, 255), toQColor(0x00FF00));
 
     txtBlue = makeField(client, QStringLiteral("txtBlue"), at(240, 3000, 375, 285));
     sldBlue = makeSlider(client, QStringLiteral("sldBlue"), at(720, 3000, 1695, 495));
-    lblBlue = makeBox(client, QStringLiteral("lblBlue"), at(2520, 3120, 255, 255),
-                      toQColor(0xFF0000));
+    lblBlue =
+        makeBox(client, QStringLiteral("lblBlue"), at(2520, 3120, 255, 255), toQColor(0xFF0000));
 
     // Separator under the menu bar, a sunken frame around the sample and a
     // raised one around the component rows.
@@ -510,20 +510,20 @@ void frmMain::mnuCopy_Click()
 
 void frmMain::mnuCRGB_Click()
 {
-    copyCode(rgbCode(codeText(Component::Red), codeText(Component::Green),
-                     codeText(Component::Blue)));
+    copyCode(
+        rgbCode(codeText(Component::Red), codeText(Component::Green), codeText(Component::Blue)));
 }
 
 void frmMain::mnuHex_Click()
 {
-    copyCode(hexCode(codeText(Component::Red), codeText(Component::Green),
-                     codeText(Component::Blue)));
+    copyCode(
+        hexCode(codeText(Component::Red), codeText(Component::Green), codeText(Component::Blue)));
 }
 
 void frmMain::mnuHTML_Click()
 {
-    copyCode(htmlCode(codeText(Component::Red), codeText(Component::Green),
-                      codeText(Component::Blue)));
+    copyCode(
+        htmlCode(codeText(Component::Red), codeText(Component::Green), codeText(Component::Blue)));
 }
 
 void frmMain::mnuOption_Click()

@@ -101,7 +101,8 @@ private slots:
     void mnuAbout_Click();
 
 private:
-    struct Row {
+    struct Row
+    {
         QLineEdit *field;
         QSlider *slider;
         QLabel *swatch;

@@ -74,16 +74,16 @@ QString positionText(double twips)
     // Positions are single-precision numbers in the file; the shortest fixed
     // form that reads back as the same number keeps 7020 as "7020".
     char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(twips), std::chars_format::fixed);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(twips),
+                                      std::chars_format::fixed);
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
 QByteArray formatState(const SavedState &state)
 {
     QByteArray bytes;
-    for (const QString &line : {state.red, state.green, state.blue, positionText(state.left),
-                                positionText(state.top)}) {
+    for (const QString &line :
+         {state.red, state.green, state.blue, positionText(state.left), positionText(state.top)}) {
         bytes += line.toLocal8Bit();
         bytes += "\r\n";
     }
@@ -113,7 +113,10 @@ bool writeStateFile(const QString &path, const SavedState &state)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray bytes = formatState(state);
-    if (file.write(bytes) != bytes.size()) {
+    // commit() does not see a write that fails while it flushes the buffer
+    // (a disk that fills up takes part of the data and refuses the rest), and
+    // would put the cut file in place: flush first and look.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }

@@ -7,7 +7,8 @@
 
 // config.ini: five lines, the red, green and blue field texts and the main
 // window's left and top edge in twips, each line ended by CR LF.
-struct SavedState {
+struct SavedState
+{
     QString red;
     QString green;
     QString blue;

@@ -44,7 +44,8 @@ private:
     QTemporaryDir m_dir;
 };
 
-struct ShownMessage {
+struct ShownMessage
+{
     QString text;
     QString title;
 };
@@ -55,8 +56,8 @@ class MessageRecorder
 public:
     MessageRecorder()
     {
-        m_previous = messageBox::setHandler(
-            [this](QWidget *, const QString &text, const QString &title) {
+        m_previous =
+            messageBox::setHandler([this](QWidget *, const QString &text, const QString &title) {
                 messages.append({text, title});
             });
     }

@@ -110,19 +110,48 @@ void tst_colour::codes_data()
     QTest::addColumn<QString>("rgb");
     QTest::addColumn<QString>("hex");
     QTest::addColumn<QString>("html");
-    QTest::newRow("orange") << "255" << "128" << "0" << "RGB(255, 128, 0)" << "0x0080FF"
+    QTest::newRow("orange") << "255"
+                            << "128"
+                            << "0"
+                            << "RGB(255, 128, 0)"
+                            << "0x0080FF"
                             << "#FF8000";
-    QTest::newRow("blue 10") << "255" << "0" << "10" << "RGB(255, 0, 10)" << "0x0A00FF"
+    QTest::newRow("blue 10") << "255"
+                             << "0"
+                             << "10"
+                             << "RGB(255, 0, 10)"
+                             << "0x0A00FF"
                              << "#FF000A";
-    QTest::newRow("black") << "0" << "0" << "0" << "RGB(0, 0, 0)" << "0x000000" << "#000000";
-    QTest::newRow("white") << "255" << "255" << "255" << "RGB(255, 255, 255)" << "0xFFFFFF"
+    QTest::newRow("black") << "0"
+                           << "0"
+                           << "0"
+                           << "RGB(0, 0, 0)"
+                           << "0x000000"
+                           << "#000000";
+    QTest::newRow("white") << "255"
+                           << "255"
+                           << "255"
+                           << "RGB(255, 255, 255)"
+                           << "0xFFFFFF"
                            << "#FFFFFF";
-    QTest::newRow("leading zeros kept in RGB") << "007" << "0" << "0" << "RGB(007, 0, 0)"
-                                               << "0x000007" << "#070000";
-    QTest::newRow("fractions rounded half to even")
-        << "12.5" << "13.5" << "12.4" << "RGB(12.5, 13.5, 12.4)" << "0x0C0E0C" << "#0C0E0C";
-    QTest::newRow("not a number gives 00") << "abc" << "" << "-1" << "RGB(abc, , -1)"
-                                           << "0x000000" << "#000000";
+    QTest::newRow("leading zeros kept in RGB") << "007"
+                                               << "0"
+                                               << "0"
+                                               << "RGB(007, 0, 0)"
+                                               << "0x000007"
+                                               << "#070000";
+    QTest::newRow("fractions rounded half to even") << "12.5"
+                                                    << "13.5"
+                                                    << "12.4"
+                                                    << "RGB(12.5, 13.5, 12.4)"
+                                                    << "0x0C0E0C"
+                                                    << "#0C0E0C";
+    QTest::newRow("not a number gives 00") << "abc"
+                                           << ""
+                                           << "-1"
+                                           << "RGB(abc, , -1)"
+                                           << "0x000000"
+                                           << "#000000";
 }
 
 void tst_colour::codes()

@@ -46,7 +46,8 @@ private slots:
     void windowKeepsItsSize();
 
 private:
-    struct Views {
+    struct Views
+    {
         QString field;
         int slider;
         QColor swatch;
@@ -78,7 +79,8 @@ tst_frmmain::Views tst_frmmain::views(Component c) const
 {
     switch (c) {
     case Component::Red:
-        return {m->txtRed->text(), m->sldRed->value(), m->lblRed->palette().color(QPalette::Window)};
+        return {m->txtRed->text(), m->sldRed->value(),
+                m->lblRed->palette().color(QPalette::Window)};
     case Component::Green:
         return {m->txtGreen->text(), m->sldGreen->value(),
                 m->lblGreen->palette().color(QPalette::Window)};
@@ -116,16 +118,24 @@ void tst_frmmain::typedTextDrivesTheSlider_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("fieldAfter");
     QTest::addColumn<int>("sliderAfter");
-    QTest::newRow("300 is cut to 255") << "txtGreen" << 10 << "300" << "255" << 255;
-    QTest::newRow("256 is cut to 255") << "txtGreen" << 10 << "256" << "255" << 255;
-    QTest::newRow("255 stays") << "txtGreen" << 10 << "255" << "255" << 255;
-    QTest::newRow("255.4 is over 255") << "txtBlue" << 3 << "255.4" << "255" << 255;
-    QTest::newRow("007 with the slider at 7 stays") << "txtRed" << 7 << "007" << "007" << 7;
-    QTest::newRow("12.4 with the slider at 12 stays") << "txtGreen" << 12 << "12.4" << "12.4"
-                                                      << 12;
-    QTest::newRow("0000012 is rewritten as 12") << "txtGreen" << 200 << "0000012" << "12" << 12;
-    QTest::newRow("12.5 rounds to even") << "txtBlue" << 200 << "12.5" << "12" << 12;
-    QTest::newRow("13.5 rounds to even") << "txtBlue" << 200 << "13.5" << "14" << 14;
+    QTest::newRow("300 is cut to 255") << "txtGreen" << 10 << "300"
+                                       << "255" << 255;
+    QTest::newRow("256 is cut to 255") << "txtGreen" << 10 << "256"
+                                       << "255" << 255;
+    QTest::newRow("255 stays") << "txtGreen" << 10 << "255"
+                               << "255" << 255;
+    QTest::newRow("255.4 is over 255") << "txtBlue" << 3 << "255.4"
+                                       << "255" << 255;
+    QTest::newRow("007 with the slider at 7 stays") << "txtRed" << 7 << "007"
+                                                    << "007" << 7;
+    QTest::newRow("12.4 with the slider at 12 stays") << "txtGreen" << 12 << "12.4"
+                                                      << "12.4" << 12;
+    QTest::newRow("0000012 is rewritten as 12") << "txtGreen" << 200 << "0000012"
+                                                << "12" << 12;
+    QTest::newRow("12.5 rounds to even") << "txtBlue" << 200 << "12.5"
+                                         << "12" << 12;
+    QTest::newRow("13.5 rounds to even") << "txtBlue" << 200 << "13.5"
+                                         << "14" << 14;
     QTest::newRow("huge number") << "txtGreen" << 0 << QString(500, u'9') << "255" << 255;
 }
 
@@ -161,10 +171,18 @@ void tst_frmmain::typingIsReadKeyByKey_data()
     QTest::addColumn<QString>("fieldAfter");
     QTest::addColumn<int>("sliderAfter");
     // Typed in front of or after the text the refresh left in the field.
-    QTest::newRow("zeros before 7") << 7 << "00" << "" << "007" << 7;
-    QTest::newRow("fraction after 12") << 12 << "" << ".4" << "12.4" << 12;
-    QTest::newRow("digit after 12") << 12 << "" << "5" << "125" << 125;
-    QTest::newRow("digit after 30 goes over") << 30 << "" << "0" << "255" << 255;
+    QTest::newRow("zeros before 7") << 7 << "00"
+                                    << ""
+                                    << "007" << 7;
+    QTest::newRow("fraction after 12") << 12 << ""
+                                       << ".4"
+                                       << "12.4" << 12;
+    QTest::newRow("digit after 12") << 12 << ""
+                                    << "5"
+                                    << "125" << 125;
+    QTest::newRow("digit after 30 goes over") << 30 << ""
+                                              << "0"
+                                              << "255" << 255;
 }
 
 void tst_frmmain::typingIsReadKeyByKey()
@@ -265,8 +283,7 @@ void tst_frmmain::draggingShowsEachStepAtOnce()
     // While the thumb is dragged, the views must already show the step the
     // thumb is at when the slider reports the move.
     QString statusAtMove;
-    connect(m->sldBlue, &QSlider::sliderMoved, this,
-            [&] { statusAtMove = m->statusLine(); });
+    connect(m->sldBlue, &QSlider::sliderMoved, this, [&] { statusAtMove = m->statusLine(); });
     m->sldBlue->setSliderDown(true);
     m->sldBlue->setSliderPosition(16);
     QCOMPARE(statusAtMove, QStringLiteral("RGB:255 0 16 0x001000FF"));
@@ -286,12 +303,24 @@ void tst_frmmain::codesUseTheFieldTexts_data()
     QTest::addColumn<QString>("blue");
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("code");
-    QTest::newRow("hex of 255 0 10") << "255" << "0" << "10" << int(Qt::Key_H) << "0x0A00FF";
-    QTest::newRow("html of 255 0 10") << "255" << "0" << "10" << int(Qt::Key_T) << "#FF000A";
-    QTest::newRow("rgb keeps 007") << "007" << "0" << "0" << int(Qt::Key_G) << "RGB(007, 0, 0)";
-    QTest::newRow("html reads 007") << "007" << "0" << "0" << int(Qt::Key_T) << "#070000";
-    QTest::newRow("black") << "0" << "0" << "0" << int(Qt::Key_H) << "0x000000";
-    QTest::newRow("white") << "255" << "255" << "255" << int(Qt::Key_T) << "#FFFFFF";
+    QTest::newRow("hex of 255 0 10") << "255"
+                                     << "0"
+                                     << "10" << int(Qt::Key_H) << "0x0A00FF";
+    QTest::newRow("html of 255 0 10") << "255"
+                                      << "0"
+                                      << "10" << int(Qt::Key_T) << "#FF000A";
+    QTest::newRow("rgb keeps 007") << "007"
+                                   << "0"
+                                   << "0" << int(Qt::Key_G) << "RGB(007, 0, 0)";
+    QTest::newRow("html reads 007") << "007"
+                                    << "0"
+                                    << "0" << int(Qt::Key_T) << "#070000";
+    QTest::newRow("black") << "0"
+                           << "0"
+                           << "0" << int(Qt::Key_H) << "0x000000";
+    QTest::newRow("white") << "255"
+                           << "255"
+                           << "255" << int(Qt::Key_T) << "#FFFFFF";
 }
 
 void tst_frmmain::codesUseTheFieldTexts()
@@ -364,18 +393,30 @@ void tst_frmmain::menusCarryTheirCaptionsAndKeys_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QKeySequence>("shortcut");
-    QTest::newRow("mnuOption") << "mnuOption" << "Show Options" << QKeySequence("Ctrl+O");
-    QTest::newRow("mnuExit") << "mnuExit" << "E&xit" << QKeySequence("Ctrl+Q");
-    QTest::newRow("mnuCopy") << "mnuCopy" << "C&opy" << QKeySequence("Ctrl+C");
-    QTest::newRow("mnuCRGB") << "mnuCRGB" << "&Copy RGB Code" << QKeySequence("Ctrl+G");
-    QTest::newRow("mnuHex") << "mnuHex" << "Copy &Hex Code" << QKeySequence("Ctrl+H");
-    QTest::newRow("mnuHTML") << "mnuHTML" << "Copy &HTMLCode" << QKeySequence("Ctrl+T");
-    QTest::newRow("mnuRead") << "mnuRead" << "Readme" << QKeySequence("F1");
-    QTest::newRow("mnuHP") << "mnuHP" << "Huevix Homepage" << QKeySequence();
-    QTest::newRow("mnuMV") << "mnuMV" << "Marvane Homepage" << QKeySequence();
-    QTest::newRow("mnuDV") << "mnuDV" << "Dorvis' Homepage" << QKeySequence();
-    QTest::newRow("mnuConfigINI") << "mnuConfigINI" << "Check Config.INI..." << QKeySequence();
-    QTest::newRow("mnuAbout") << "mnuAbout" << "About Huevix 98..." << QKeySequence();
+    QTest::newRow("mnuOption") << "mnuOption"
+                               << "Show Options" << QKeySequence("Ctrl+O");
+    QTest::newRow("mnuExit") << "mnuExit"
+                             << "E&xit" << QKeySequence("Ctrl+Q");
+    QTest::newRow("mnuCopy") << "mnuCopy"
+                             << "C&opy" << QKeySequence("Ctrl+C");
+    QTest::newRow("mnuCRGB") << "mnuCRGB"
+                             << "&Copy RGB Code" << QKeySequence("Ctrl+G");
+    QTest::newRow("mnuHex") << "mnuHex"
+                            << "Copy &Hex Code" << QKeySequence("Ctrl+H");
+    QTest::newRow("mnuHTML") << "mnuHTML"
+                             << "Copy &HTMLCode" << QKeySequence("Ctrl+T");
+    QTest::newRow("mnuRead") << "mnuRead"
+                             << "Readme" << QKeySequence("F1");
+    QTest::newRow("mnuHP") << "mnuHP"
+                           << "Huevix Homepage" << QKeySequence();
+    QTest::newRow("mnuMV") << "mnuMV"
+                           << "Marvane Homepage" << QKeySequence();
+    QTest::newRow("mnuDV") << "mnuDV"
+                           << "Dorvis' Homepage" << QKeySequence();
+    QTest::newRow("mnuConfigINI") << "mnuConfigINI"
+                                  << "Check Config.INI..." << QKeySequence();
+    QTest::newRow("mnuAbout") << "mnuAbout"
+                              << "About Huevix 98..." << QKeySequence();
 }
 
 void tst_frmmain::menusCarryTheirCaptionsAndKeys()
