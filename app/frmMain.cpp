@@ -2,11 +2,13 @@
 
 #include "about/frmAbout.h"
 #include "app/settings.h"
+#include "app/statefile.h"
 #include "options/frmOptions.h"
 #include "readme/frmTextEd.h"
 #include "shell/shell.h"
 #include "toolkit/legacyfont.h"
 #include "toolkit/line.h"
+#include "toolkit/messagebox.h"
 #include "toolkit/twips.h"
 #include "toolkit/windowlifetime.h"
 
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
 
@@ -108,18 +111,18 @@ void frmMain::buildControls()
     txtRed = makeField(client, QStringLiteral("txtRed"), at(240, 1800, 375, 285));
     txtRed->setMaxLength(3);
     sldRed = makeSlider(client, QStringLiteral("sldRed"), at(720, 1800, 1695, 495));
-    lblRed = makeBox(client, QStringLiteral("lblRed"), at(2520, 1920, 255, 255),
-                     toQColor(0x0000FF));
+    lblRed =
+        makeBox(client, QStringLiteral("lblRed"), at(2520, 1920, 255, 255), toQColor(0x0000FF));
 
     txtGreen = makeField(client, QStringLiteral("txtGreen"), at(240, 2400, 375, 285));
     sldGreen = makeSlider(client, QStringLiteral("sldGreen"), at(720, 2400, 1695, 495));
-    lblGreen = makeBox(client, QStringLiteral("lblGreen"), at(2520, 2520, 255, 255),
-                       toQColor(0x00FF00));
+    lblGreen =
+        makeBox(client, QStringLiteral("lblGreen"), at(2520, 2520, 255, 255), toQColor(0x00FF00));
 
     txtBlue = makeField(client, QStringLiteral("txtBlue"), at(240, 3000, 375, 285));
     sldBlue = makeSlider(client, QStringLiteral("sldBlue"), at(720, 3000, 1695, 495));
-    lblBlue = makeBox(client, QStringLiteral("lblBlue"), at(2520, 3120, 255, 255),
-                      toQColor(0xFF0000));
+    lblBlue =
+        makeBox(client, QStringLiteral("lblBlue"), at(2520, 3120, 255, 255), toQColor(0xFF0000));
 
     // Separator under the menu bar, a sunken frame around the sample and a
     // raised one around the component rows.
@@ -226,6 +229,96 @@ void frmMain::buildMenus()
 void frmMain::Form_Load()
 {
     move(twips::point(startLeft, startTop, this));
+    m_loaded = loadState();
+}
+
+bool frmMain::loadState()
+{
+    m_statePath = shell::currentFolder() + QLatin1Char('/') + stateFileName;
+    const std::optional<SavedState> state = readStateFile(m_statePath);
+    if (!state) {
+        messageBox::show(this,
+                         QStringLiteral("CONFIG.INI not found or other possible loading error "
+                                        "occured. Please refer to readme.txt for this error."),
+                         QStringLiteral("CONFIG.INI Error"));
+        return false;
+    }
+    setComponentText(Component::Red, state->red);
+    setComponentText(Component::Green, state->green);
+    setComponentText(Component::Blue, state->blue);
+    placeOnScreen(QPoint(twips::toPixelsX(state->left, this), twips::toPixelsY(state->top, this)));
+    auto whole = [](const QLineEdit *field) {
+        return wholeComponent(readComponentNumber(field->text()).value_or(0));
+    };
+    setBoxColour(lblSamp, toQColor(RGB(whole(txtRed), whole(txtGreen), whole(txtBlue))));
+    return true;
+}
+
+void frmMain::setComponentText(Component component, const QString &text)
+{
+    QLineEdit *field = row(component).field;
+    // A saved text longer than the field takes would be cut ("1000" to "100");
+    // its number is what was saved, so that goes in instead.
+    if (text.size() > field->maxLength()) {
+        const double number = readComponentNumber(text).value_or(0);
+        field->setText(number > 255 ? QStringLiteral("255")
+                                    : QString::number(wholeComponent(number)));
+        return;
+    }
+    field->setText(text);
+}
+
+void frmMain::placeOnScreen(QPoint position)
+{
+    // A position saved on a screen that is gone would open the window where
+    // nobody sees it; it then goes onto the nearest screen instead.
+    const QRect wanted(position, size());
+    const QSize enough(std::min(wanted.width(), 40), std::min(wanted.height(), 20));
+    QScreen *nearest = nullptr;
+    qint64 nearestDistance = 0;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        const QRect seen = area.intersected(wanted);
+        if (seen.width() >= enough.width() && seen.height() >= enough.height()) {
+            move(position);
+            return;
+        }
+        const QPoint offset = area.center() - wanted.center();
+        const qint64 distance = qint64(offset.x()) * offset.x() + qint64(offset.y()) * offset.y();
+        if (!nearest || distance < nearestDistance) {
+            nearest = screen;
+            nearestDistance = distance;
+        }
+    }
+    if (!nearest) {
+        move(position);
+        return;
+    }
+    const QRect area = nearest->availableGeometry();
+    move(std::clamp(position.x(), area.left(), std::max(area.left(), area.right() - width() + 1)),
+         std::clamp(position.y(), area.top(), std::max(area.top(), area.bottom() - height() + 1)));
+}
+
+void frmMain::saveState()
+{
+    // Failures are silent: the program goes on closing.
+    writeStateFile(m_statePath, {txtRed->text(), txtGreen->text(), txtBlue->text(),
+                                 twips::fromPixelsX(x(), this), twips::fromPixelsY(y(), this)});
+}
+
+void frmMain::checkStateFile()
+{
+    const QString path = shell::currentFolder() + QLatin1Char('/') + stateFileName;
+    if (shell::fileExists(path)) {
+        messageBox::show(this, QStringLiteral("CONFIG.INI found in current folder: ") + path,
+                         QStringLiteral("Config.INI Availability"));
+    } else {
+        messageBox::show(this,
+                         QStringLiteral("CONFIG.INI not found. Please refer to readme.txt on how "
+                                        "to repair this error. WARNING: You will not be able to "
+                                        "open Huevix without this config.ini file."),
+                         QStringLiteral("CONFIG.INI Availability"));
+    }
 }
 
 QSize frmMain::clientSize() const
@@ -417,20 +510,20 @@ void frmMain::mnuCopy_Click()
 
 void frmMain::mnuCRGB_Click()
 {
-    copyCode(rgbCode(codeText(Component::Red), codeText(Component::Green),
-                     codeText(Component::Blue)));
+    copyCode(
+        rgbCode(codeText(Component::Red), codeText(Component::Green), codeText(Component::Blue)));
 }
 
 void frmMain::mnuHex_Click()
 {
-    copyCode(hexCode(codeText(Component::Red), codeText(Component::Green),
-                     codeText(Component::Blue)));
+    copyCode(
+        hexCode(codeText(Component::Red), codeText(Component::Green), codeText(Component::Blue)));
 }
 
 void frmMain::mnuHTML_Click()
 {
-    copyCode(htmlCode(codeText(Component::Red), codeText(Component::Green),
-                      codeText(Component::Blue)));
+    copyCode(
+        htmlCode(codeText(Component::Red), codeText(Component::Green), codeText(Component::Blue)));
 }
 
 void frmMain::mnuOption_Click()
@@ -444,6 +537,7 @@ void frmMain::mnuOption_Click()
 void frmMain::mnuExit_Click()
 {
     restoreInvalidTexts();
+    saveState();
     // Ends the event loop without closing any window, so no close handling runs.
     QCoreApplication::exit(0);
 }
@@ -474,7 +568,10 @@ void frmMain::mnuDV_Click()
     shell::openAddress(this, settings::authorHomePage);
 }
 
-void frmMain::mnuConfigINI_Click() {}
+void frmMain::mnuConfigINI_Click()
+{
+    checkStateFile();
+}
 
 void frmMain::mnuAbout_Click()
 {
@@ -518,4 +615,5 @@ void frmMain::closeEvent(QCloseEvent *event)
 void frmMain::Form_Unload()
 {
     restoreInvalidTexts();
+    saveState();
 }

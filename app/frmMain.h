@@ -33,6 +33,12 @@ public:
     void refreshComponent(Component component);
     void applyComponentText(Component component);
 
+    // config.ini in the current folder: read at load, written at close and
+    // Exit, checked from the Help menu.
+    bool loadState();
+    void saveState();
+    void checkStateFile();
+
     QLabel *lblSamp;
     QLineEdit *txtRed;
     QSlider *sldRed;
@@ -95,7 +101,8 @@ private slots:
     void mnuAbout_Click();
 
 private:
-    struct Row {
+    struct Row
+    {
         QLineEdit *field;
         QSlider *slider;
         QLabel *swatch;
@@ -115,10 +122,14 @@ private:
     // (the user is still typing) stands for its slider's value.
     QString codeText(Component component) const;
     void copyCode(const QString &code);
+    void setComponentText(Component component, const QString &text);
+    void placeOnScreen(QPoint position);
 
     QLabel *m_statusLabel = nullptr;
     QSize m_clientSize;
-    bool m_loaded = true;
+    bool m_loaded = false;
+    // The state goes back to the file it came from.
+    QString m_statePath;
     QPointer<frmTextEd> m_readme;
     QPointer<frmAbout> m_about;
 };

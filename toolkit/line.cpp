@@ -16,9 +16,9 @@ Line::Line(QWidget *parent, const QString &name, double x1, double y1, double x2
     const QPoint to = twips::point(x2, y2, this);
     // The width is drawn inside: it grows right of a vertical line and below a
     // horizontal one, never across the coordinates.
-    const QRect box(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
-                    QPoint(std::max(from.x(), to.x()) + width - 1,
-                           std::max(from.y(), to.y()) + width - 1));
+    const QRect box(
+        QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+        QPoint(std::max(from.x(), to.x()) + width - 1, std::max(from.y(), to.y()) + width - 1));
     setGeometry(box);
 }
 

@@ -28,8 +28,8 @@ void quitIfNoneVisible()
 {
     auto &list = windows();
     std::erase_if(list, [](const QPointer<QWidget> &w) { return w.isNull(); });
-    const bool anyOpen =
-        std::any_of(list.begin(), list.end(), [](const QPointer<QWidget> &w) { return w->isVisible(); });
+    const bool anyOpen = std::any_of(list.begin(), list.end(),
+                                     [](const QPointer<QWidget> &w) { return w->isVisible(); });
     if (!anyOpen)
         QCoreApplication::quit();
 }
@@ -76,4 +76,3 @@ void keepsProgramRunning(QWidget *window)
 }
 
 } // namespace windowLifetime
-

@@ -1,0 +1,470 @@
+#include "app/frmMain.h"
+#include "support.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QSlider>
+#include <QStatusBar>
+#include <QtTest>
+
+#include <memory>
+
+// The main window driven through its real widgets: every rule of the colour
+// model is checked on every view (field, slider, swatch, sample, status line).
+class tst_frmmain : public QObject
+{
+    Q_OBJECT
+public:
+    // Catches the addresses the web items open.
+    Q_INVOKABLE void openUrl(const QUrl &url) { openedUrls.append(url.toString()); }
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startsWithTheInitialValues();
+    void typedTextDrivesTheSlider_data();
+    void typedTextDrivesTheSlider();
+    void typingIsReadKeyByKey_data();
+    void typingIsReadKeyByKey();
+    void redFieldTakesNoFourthCharacter();
+    void textThatIsNoNumberIsPutRightWhenEditingEnds_data();
+    void textThatIsNoNumberIsPutRightWhenEditingEnds();
+    void sliderKeysRefreshOnlyTheirRow();
+    void draggingShowsEachStepAtOnce();
+    void codesUseTheFieldTexts_data();
+    void codesUseTheFieldTexts();
+    void codesStandInForTextStillBeingTyped();
+    void copyPutsTheSelectionEvenWhenEmpty();
+    void sliderMoveReplacesCopiedStatus();
+    void menusCarryTheirCaptionsAndKeys_data();
+    void menusCarryTheirCaptionsAndKeys();
+    void webItemsOpenTheirAddresses();
+    void windowKeepsItsSize();
+
+private:
+    struct Views
+    {
+        QString field;
+        int slider;
+        QColor swatch;
+    };
+    Views views(Component c) const;
+    QColor sampleColour() const { return m->lblSamp->palette().color(QPalette::Window); }
+    QLineEdit *field(const QString &name) const { return m->findChild<QLineEdit *>(name); }
+    void showActive();
+
+    std::unique_ptr<RunFolder> folder;
+    std::unique_ptr<frmMain> m;
+    QStringList openedUrls;
+};
+
+void tst_frmmain::init()
+{
+    folder = std::make_unique<RunFolder>();
+    m = std::make_unique<frmMain>();
+    QVERIFY(m->loaded());
+}
+
+void tst_frmmain::cleanup()
+{
+    m.reset();
+    folder.reset();
+}
+
+tst_frmmain::Views tst_frmmain::views(Component c) const
+{
+    switch (c) {
+    case Component::Red:
+        return {m->txtRed->text(), m->sldRed->value(),
+                m->lblRed->palette().color(QPalette::Window)};
+    case Component::Green:
+        return {m->txtGreen->text(), m->sldGreen->value(),
+                m->lblGreen->palette().color(QPalette::Window)};
+    case Component::Blue:
+        break;
+    }
+    return {m->txtBlue->text(), m->sldBlue->value(), m->lblBlue->palette().color(QPalette::Window)};
+}
+
+void tst_frmmain::showActive()
+{
+    m->show();
+    QVERIFY(QTest::qWaitForWindowActive(m.get()));
+}
+
+void tst_frmmain::startsWithTheInitialValues()
+{
+    for (Component c : {Component::Red, Component::Green, Component::Blue}) {
+        QCOMPARE(views(c).field, QStringLiteral("255"));
+        QCOMPARE(views(c).slider, 255);
+    }
+    QCOMPARE(views(Component::Red).swatch, QColor(255, 0, 0));
+    QCOMPARE(views(Component::Green).swatch, QColor(0, 255, 0));
+    QCOMPARE(views(Component::Blue).swatch, QColor(0, 0, 255));
+    QVERIFY(m->statusLine().startsWith(QStringLiteral("Huevix 98 v1.3")));
+    QCOMPARE(m->sldRed->pageStep(), 5);
+    QCOMPARE(m->sldRed->singleStep(), 1);
+    QCOMPARE(m->sldRed->tickInterval(), 20);
+}
+
+void tst_frmmain::typedTextDrivesTheSlider_data()
+{
+    QTest::addColumn<QString>("fieldName");
+    QTest::addColumn<int>("sliderBefore");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fieldAfter");
+    QTest::addColumn<int>("sliderAfter");
+    QTest::newRow("300 is cut to 255") << "txtGreen" << 10 << "300"
+                                       << "255" << 255;
+    QTest::newRow("256 is cut to 255") << "txtGreen" << 10 << "256"
+                                       << "255" << 255;
+    QTest::newRow("255 stays") << "txtGreen" << 10 << "255"
+                               << "255" << 255;
+    QTest::newRow("255.4 is over 255") << "txtBlue" << 3 << "255.4"
+                                       << "255" << 255;
+    QTest::newRow("007 with the slider at 7 stays") << "txtRed" << 7 << "007"
+                                                    << "007" << 7;
+    QTest::newRow("12.4 with the slider at 12 stays") << "txtGreen" << 12 << "12.4"
+                                                      << "12.4" << 12;
+    QTest::newRow("0000012 is rewritten as 12") << "txtGreen" << 200 << "0000012"
+                                                << "12" << 12;
+    QTest::newRow("12.5 rounds to even") << "txtBlue" << 200 << "12.5"
+                                         << "12" << 12;
+    QTest::newRow("13.5 rounds to even") << "txtBlue" << 200 << "13.5"
+                                         << "14" << 14;
+    QTest::newRow("huge number") << "txtGreen" << 0 << QString(500, u'9') << "255" << 255;
+}
+
+void tst_frmmain::typedTextDrivesTheSlider()
+{
+    QFETCH(QString, fieldName);
+    QFETCH(int, sliderBefore);
+    QFETCH(QString, text);
+    QFETCH(QString, fieldAfter);
+    QFETCH(int, sliderAfter);
+    const Component c = fieldName == "txtRed"     ? Component::Red
+                        : fieldName == "txtGreen" ? Component::Green
+                                                  : Component::Blue;
+    QSlider *slider = m->findChild<QSlider *>(QStringLiteral("sld") + fieldName.mid(3));
+    slider->setValue(sliderBefore);
+    field(fieldName)->setText(text);
+
+    const Views v = views(c);
+    QCOMPARE(v.field, fieldAfter);
+    QCOMPARE(v.slider, sliderAfter);
+    const int r = m->sldRed->value(), g = m->sldGreen->value(), b = m->sldBlue->value();
+    QCOMPARE(v.swatch, QColor(c == Component::Red ? r : 0, c == Component::Green ? g : 0,
+                              c == Component::Blue ? b : 0));
+    QCOMPARE(sampleColour(), QColor(r, g, b));
+    QCOMPARE(m->statusLine(), statusText(r, g, b));
+}
+
+void tst_frmmain::typingIsReadKeyByKey_data()
+{
+    QTest::addColumn<int>("sliderBefore");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("fieldAfter");
+    QTest::addColumn<int>("sliderAfter");
+    // Typed in front of or after the text the refresh left in the field.
+    QTest::newRow("zeros before 7") << 7 << "00"
+                                    << ""
+                                    << "007" << 7;
+    QTest::newRow("fraction after 12") << 12 << ""
+                                       << ".4"
+                                       << "12.4" << 12;
+    QTest::newRow("digit after 12") << 12 << ""
+                                    << "5"
+                                    << "125" << 125;
+    QTest::newRow("digit after 30 goes over") << 30 << ""
+                                              << "0"
+                                              << "255" << 255;
+}
+
+void tst_frmmain::typingIsReadKeyByKey()
+{
+    QFETCH(int, sliderBefore);
+    QFETCH(QString, prefix);
+    QFETCH(QString, suffix);
+    QFETCH(QString, fieldAfter);
+    QFETCH(int, sliderAfter);
+    showActive();
+    m->sldGreen->setValue(sliderBefore);
+    m->txtGreen->setFocus();
+    QTest::keyClick(m->txtGreen, Qt::Key_Home);
+    QTest::keyClicks(m->txtGreen, prefix);
+    QTest::keyClick(m->txtGreen, Qt::Key_End);
+    QTest::keyClicks(m->txtGreen, suffix);
+    QCOMPARE(m->txtGreen->text(), fieldAfter);
+    QCOMPARE(m->sldGreen->value(), sliderAfter);
+    QCOMPARE(m->statusLine(), statusText(255, sliderAfter, 255));
+}
+
+void tst_frmmain::redFieldTakesNoFourthCharacter()
+{
+    showActive();
+    m->txtRed->setFocus();
+    m->txtRed->selectAll();
+    QTest::keyClicks(m->txtRed, QStringLiteral("1234"));
+    QCOMPARE(m->txtRed->text(), QStringLiteral("123"));
+    QCOMPARE(m->sldRed->value(), 123);
+    // Green and blue have no limit.
+    m->txtGreen->setFocus();
+    m->txtGreen->selectAll();
+    QTest::keyClicks(m->txtGreen, QStringLiteral("0000012"));
+    QCOMPARE(m->sldGreen->value(), 12);
+    // Each key is read at once: "000001" already moved the slider to 1.
+    QCOMPARE(m->txtGreen->text(), QStringLiteral("12"));
+}
+
+void tst_frmmain::textThatIsNoNumberIsPutRightWhenEditingEnds_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("pasted");
+    QTest::newRow("emptied") << "" << false;
+    QTest::newRow("letters") << "abc" << false;
+    QTest::newRow("minus") << "-5" << false;
+    QTest::newRow("exponent") << "1e2" << false;
+    QTest::newRow("decimal comma") << "4,5" << false;
+    QTest::newRow("pasted junk") << QString::fromUtf8("\u00e9{}\\\u0661\u0000") << true;
+    QTest::newRow("pasted long junk") << QString(200000, u'x') << true;
+}
+
+void tst_frmmain::textThatIsNoNumberIsPutRightWhenEditingEnds()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, pasted);
+    showActive();
+    m->sldBlue->setValue(40);
+    m->txtBlue->setFocus();
+    m->txtBlue->selectAll();
+    QTest::keyClick(m->txtBlue, Qt::Key_Delete);
+    if (pasted) {
+        QApplication::clipboard()->setText(typed);
+        QTest::keyClick(m->txtBlue, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(!m->txtBlue->text().isEmpty());
+    } else {
+        QTest::keyClicks(m->txtBlue, typed);
+    }
+    QVERIFY(m->sldBlue->value() >= 0 && m->sldBlue->value() <= 255);
+
+    QTest::keyClick(m->txtBlue, Qt::Key_Tab);
+    const int blue = m->sldBlue->value();
+    QCOMPARE(m->txtBlue->text(), QString::number(blue));
+    QCOMPARE(views(Component::Blue).swatch, QColor(0, 0, blue));
+    QCOMPARE(sampleColour(), QColor(255, 255, blue));
+    QCOMPARE(m->statusLine(), statusText(255, 255, blue));
+}
+
+void tst_frmmain::sliderKeysRefreshOnlyTheirRow()
+{
+    showActive();
+    m->sldRed->setFocus();
+    QTest::keyClick(m->sldRed, Qt::Key_Left);
+    QCOMPARE(m->sldRed->value(), 254);
+    QTest::keyClick(m->sldRed, Qt::Key_PageDown);
+    QCOMPARE(m->sldRed->value(), 249);
+    QCOMPARE(m->txtRed->text(), QStringLiteral("249"));
+    QCOMPARE(views(Component::Red).swatch, QColor(249, 0, 0));
+    QCOMPARE(m->statusLine(), QStringLiteral("RGB:249 255 255 0x00FFFFF9"));
+    QCOMPARE(sampleColour(), QColor(249, 255, 255));
+    // The other rows keep what they show.
+    QCOMPARE(views(Component::Green).swatch, QColor(0, 255, 0));
+}
+
+void tst_frmmain::draggingShowsEachStepAtOnce()
+{
+    m->sldRed->setValue(255);
+    m->sldGreen->setValue(0);
+    // While the thumb is dragged, the views must already show the step the
+    // thumb is at when the slider reports the move.
+    QString statusAtMove;
+    connect(m->sldBlue, &QSlider::sliderMoved, this, [&] { statusAtMove = m->statusLine(); });
+    m->sldBlue->setSliderDown(true);
+    m->sldBlue->setSliderPosition(16);
+    QCOMPARE(statusAtMove, QStringLiteral("RGB:255 0 16 0x001000FF"));
+    m->sldBlue->setSliderDown(false);
+
+    QCOMPARE(m->sldBlue->value(), 16);
+    QCOMPARE(m->txtBlue->text(), QStringLiteral("16"));
+    QCOMPARE(views(Component::Blue).swatch, QColor(0, 0, 16));
+    QCOMPARE(sampleColour(), QColor(255, 0, 16));
+    QCOMPARE(m->statusLine(), QStringLiteral("RGB:255 0 16 0x001000FF"));
+}
+
+void tst_frmmain::codesUseTheFieldTexts_data()
+{
+    QTest::addColumn<QString>("red");
+    QTest::addColumn<QString>("green");
+    QTest::addColumn<QString>("blue");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("hex of 255 0 10") << "255"
+                                     << "0"
+                                     << "10" << int(Qt::Key_H) << "0x0A00FF";
+    QTest::newRow("html of 255 0 10") << "255"
+                                      << "0"
+                                      << "10" << int(Qt::Key_T) << "#FF000A";
+    QTest::newRow("rgb keeps 007") << "007"
+                                   << "0"
+                                   << "0" << int(Qt::Key_G) << "RGB(007, 0, 0)";
+    QTest::newRow("html reads 007") << "007"
+                                    << "0"
+                                    << "0" << int(Qt::Key_T) << "#070000";
+    QTest::newRow("black") << "0"
+                           << "0"
+                           << "0" << int(Qt::Key_H) << "0x000000";
+    QTest::newRow("white") << "255"
+                           << "255"
+                           << "255" << int(Qt::Key_T) << "#FFFFFF";
+}
+
+void tst_frmmain::codesUseTheFieldTexts()
+{
+    QFETCH(QString, red);
+    QFETCH(QString, green);
+    QFETCH(QString, blue);
+    QFETCH(int, key);
+    QFETCH(QString, code);
+    showActive();
+    // The slider first, so that a text like 007 stays in the field.
+    m->sldRed->setValue(wholeComponent(readComponentNumber(red).value()));
+    m->txtRed->setText(red);
+    m->txtGreen->setText(green);
+    m->txtBlue->setText(blue);
+    QCOMPARE(m->txtRed->text(), red);
+    m->txtRed->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(m->txtRed, Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), code);
+    QCOMPARE(m->statusLine(), QStringLiteral("Copied: ") + code);
+}
+
+void tst_frmmain::codesStandInForTextStillBeingTyped()
+{
+    m->sldGreen->setValue(128);
+    m->txtGreen->setText(QString());
+    m->mnuCRGB->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("RGB(255, 128, 255)"));
+    m->mnuHTML->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("#FF80FF"));
+}
+
+void tst_frmmain::copyPutsTheSelectionEvenWhenEmpty()
+{
+    showActive();
+    QClipboard *clipboard = QApplication::clipboard();
+    m->txtGreen->setText(QStringLiteral("123"));
+    m->txtGreen->setFocus();
+    m->txtGreen->setSelection(1, 2);
+    QTest::keyClick(m->txtGreen, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), QStringLiteral("23"));
+
+    // A line edit claims Ctrl+C even with nothing selected; the menu's Copy
+    // must still run and leave empty text.
+    m->txtGreen->deselect();
+    clipboard->setText(QStringLiteral("stale"));
+    const QString status = m->statusLine();
+    QTest::keyClick(m->txtGreen, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), QString());
+    QCOMPARE(m->statusLine(), status);
+
+    // A slider has no text to copy.
+    m->sldRed->setFocus();
+    clipboard->setText(QStringLiteral("stale"));
+    QTest::keyClick(m->sldRed, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), QString());
+}
+
+void tst_frmmain::sliderMoveReplacesCopiedStatus()
+{
+    m->mnuHex->trigger();
+    QVERIFY(m->statusLine().startsWith(QStringLiteral("Copied: ")));
+    m->sldGreen->setValue(100);
+    QCOMPARE(m->statusLine(), QStringLiteral("RGB:255 100 255 0x00FF64FF"));
+}
+
+void tst_frmmain::menusCarryTheirCaptionsAndKeys_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QKeySequence>("shortcut");
+    QTest::newRow("mnuOption") << "mnuOption"
+                               << "Show Options" << QKeySequence("Ctrl+O");
+    QTest::newRow("mnuExit") << "mnuExit"
+                             << "E&xit" << QKeySequence("Ctrl+Q");
+    QTest::newRow("mnuCopy") << "mnuCopy"
+                             << "C&opy" << QKeySequence("Ctrl+C");
+    QTest::newRow("mnuCRGB") << "mnuCRGB"
+                             << "&Copy RGB Code" << QKeySequence("Ctrl+G");
+    QTest::newRow("mnuHex") << "mnuHex"
+                            << "Copy &Hex Code" << QKeySequence("Ctrl+H");
+    QTest::newRow("mnuHTML") << "mnuHTML"
+                             << "Copy &HTMLCode" << QKeySequence("Ctrl+T");
+    QTest::newRow("mnuRead") << "mnuRead"
+                             << "Readme" << QKeySequence("F1");
+    QTest::newRow("mnuHP") << "mnuHP"
+                           << "Huevix Homepage" << QKeySequence();
+    QTest::newRow("mnuMV") << "mnuMV"
+                           << "Marvane Homepage" << QKeySequence();
+    QTest::newRow("mnuDV") << "mnuDV"
+                           << "Dorvis' Homepage" << QKeySequence();
+    QTest::newRow("mnuConfigINI") << "mnuConfigINI"
+                                  << "Check Config.INI..." << QKeySequence();
+    QTest::newRow("mnuAbout") << "mnuAbout"
+                              << "About Huevix 98..." << QKeySequence();
+}
+
+void tst_frmmain::menusCarryTheirCaptionsAndKeys()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QKeySequence, shortcut);
+    auto *action = m->findChild<QAction *>(name);
+    QVERIFY(action);
+    QCOMPARE(action->text(), caption);
+    QCOMPARE(action->shortcut(), shortcut);
+    QStringList titles;
+    for (QAction *menu : m->menuBar()->actions())
+        titles << menu->text();
+    QCOMPARE(titles, QStringList({"&File", "&Edit", "&Help"}));
+}
+
+void tst_frmmain::webItemsOpenTheirAddresses()
+{
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
+    m->mnuHP->trigger();
+    m->mnuMV->trigger();
+    m->mnuDV->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QCOMPARE(openedUrls.size(), 3);
+    QCOMPARE(openedUrls[0], openedUrls[1]);
+    QVERIFY(openedUrls[2] != openedUrls[0]);
+}
+
+void tst_frmmain::windowKeepsItsSize()
+{
+    showActive();
+    const QSize fixed = m->size();
+    QCOMPARE(m->centralWidget()->height() + m->Status->height(), m->clientSize().height());
+    // 2985 x 3930 twips at 96 DPI, 15 twips a pixel.
+    if (m->logicalDpiX() == 96 && m->logicalDpiY() == 96)
+        QCOMPARE(m->clientSize(), QSize(199, 262));
+    QCOMPARE(fixed.height(), m->clientSize().height() + m->menuBar()->height());
+    QVERIFY(!(m->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(m->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(m->windowTitle(), QStringLiteral("Huevix 98"));
+
+    m->resize(fixed + QSize(120, 80));
+    QTRY_COMPARE(m->size(), fixed);
+    m->showMinimized();
+    m->showNormal();
+    QTRY_COMPARE(m->size(), fixed);
+}
+
+QTEST_MAIN(tst_frmmain)
+#include "tst_frmmain.moc"
