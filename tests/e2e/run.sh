@@ -8,8 +8,8 @@
 # request a window manager's close box would send.
 #
 # Every wait polls a condition with a deadline; nothing relies on a fixed sleep
-# being long enough. Each run of the program gets a fresh run folder holding the
-# shipped config.ini, as the program needs one in its current folder.
+# being long enough. Each run of the program gets a fresh run folder, as the
+# program reads and writes config.ini in its current folder.
 set -euo pipefail
 
 if [ $# -ne 2 ]; then
@@ -113,12 +113,18 @@ private_environment() {
     unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER QT_SCALE_FACTOR
 }
 
-# start_program: starts the program in a fresh run folder ($run_dir).
+# start_program [LINE...]: starts the program in a fresh run folder ($run_dir)
+# whose config.ini holds the given lines, or is the shipped one. With the single
+# argument --no-config the folder has none.
 start_program() {
     runs=$((runs + 1))
     run_dir="$work/run$runs"
     mkdir -p "$run_dir"
-    cp "$shipped_config" "$run_dir/config.ini"
+    if [ $# -eq 0 ]; then
+        cp "$shipped_config" "$run_dir/config.ini"
+    elif [ "$*" != --no-config ]; then
+        printf '%s\n' "$@" >"$run_dir/config.ini"
+    fi
     app_log="$work/program$runs.log"
     (cd "$run_dir" && exec "$huevix") >"$app_log" 2>&1 &
     app_pid=$!
@@ -189,15 +195,17 @@ copy() {
     log "$shortcut gives \"$expected\""
 }
 
-# expect_exit: waits for the program to end and checks it ended with status 0.
+# expect_exit WHAT [STATUS]: waits for the program to end after WHAT and checks
+# its exit status (0 unless given).
 expect_exit() {
-    local status=0
+    local what=$1 expected=${2:-0} status=0
     poll "$exit_timeout" app_ended ||
-        fail "the program was still running ${exit_timeout}s after $1"
+        fail "the program was still running ${exit_timeout}s after $what"
     wait "$app_pid" || status=$?
     app_pid=
-    [ "$status" -eq 0 ] || fail "the program ended with status $status after $1"
-    log "the program ended with status 0 after $1"
+    [ "$status" -eq "$expected" ] ||
+        fail "the program ended with status $status after $what, expected $expected"
+    log "the program ended with status $status after $what"
 }
 
 # expect_config_ini LINE...: compares the run folder's config.ini with the
@@ -253,15 +261,23 @@ copy ctrl+c ""
 
 key ctrl+q
 expect_exit "File > Exit (Ctrl+Q)"
+expect_config_ini 7 255 10 7020 2295
 
-# Run 2: closing the window the way a close box does ends the program too, and
-# with nothing changed config.ini stays as shipped.
-start_program
+# Run 2: the program starts from the saved state, and closing the window the
+# way a close box does saves it and ends the program.
+start_program 0 128 255.0 7020 2295
 wait_for_window "Huevix 98"
 focus_window
-copy ctrl+g "RGB(255, 255, 255)"
+copy ctrl+t "#0080FF"
 "$closewindow" "$window" || fail "could not ask window $window to close"
 expect_exit "closing the window"
-expect_config_ini 255 255 255 7020 2295
+expect_config_ini 0 128 255.0 7020 2295
+
+# Run 3: without config.ini the program says so and does not start.
+start_program --no-config
+wait_for_window "CONFIG.INI Error"
+focus_window
+key Return
+expect_exit "the missing config.ini message" 1
 
 log "passed"
