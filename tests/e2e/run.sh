@@ -115,13 +115,15 @@ private_environment() {
 
 # start_program [LINE...]: starts the program in a fresh run folder ($run_dir)
 # whose config.ini holds the given lines, or is the shipped one. With the single
-# argument --no-config the folder has none.
+# argument --no-config the folder has none; with --from FILE it is a copy of FILE.
 start_program() {
     runs=$((runs + 1))
     run_dir="$work/run$runs"
     mkdir -p "$run_dir"
     if [ $# -eq 0 ]; then
         cp "$shipped_config" "$run_dir/config.ini"
+    elif [ "$1" = --from ]; then
+        cp "$2" "$run_dir/config.ini"
     elif [ "$*" != --no-config ]; then
         printf '%s\n' "$@" >"$run_dir/config.ini"
     fi
@@ -263,17 +265,33 @@ key ctrl+q
 expect_exit "File > Exit (Ctrl+Q)"
 expect_config_ini 7 255 10 7020 2295
 
-# Run 2: the program starts from the saved state, and closing the window the
-# way a close box does saves it and ends the program.
+# Run 2: the program starts from the saved state; closing the window the way
+# a close box does saves the colour and the place it was moved to, and ends
+# the program. The texts the sliders already hold are saved as they stand.
 start_program 0 128 255.0 7020 2295
 wait_for_window "Huevix 98"
 focus_window
 copy ctrl+t "#0080FF"
+key Right Right Right
+copy ctrl+g "RGB(3, 128, 255.0)"
+xdotool windowmove --sync "$window" 300 210 || fail "could not move window $window"
+moved_to() { [ "$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Position: \([0-9]*,[0-9]*\).*/\1/p')" = "300,210" ]; }
+poll "$event_timeout" moved_to || fail "window $window did not move to 300,210"
 "$closewindow" "$window" || fail "could not ask window $window to close"
 expect_exit "closing the window"
-expect_config_ini 0 128 255.0 7020 2295
+# 15 twips to a pixel at 96 DPI.
+expect_config_ini 3 128 255.0 4500 3150
 
-# Run 3: without config.ini the program says so and does not start.
+# Run 3: the next start, from that file, opens the window where it was left.
+start_program --from "$work/run2/config.ini"
+wait_for_window "Huevix 98"
+poll "$event_timeout" moved_to || fail "the window did not open at 300,210 where it was left"
+focus_window
+copy ctrl+g "RGB(3, 128, 255.0)"
+key ctrl+q
+expect_exit "File > Exit (Ctrl+Q)"
+
+# Run 4: without config.ini the program says so and does not start.
 start_program --no-config
 wait_for_window "CONFIG.INI Error"
 focus_window
