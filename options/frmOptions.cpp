@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <algorithm>
+
 namespace {
 
 constexpr double clientWidth = 3960;
@@ -43,6 +45,29 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, con
     auto *label = named(new QLabel(text, parent), name);
     label->setFont(font);
     return label;
+}
+
+// The stand-in fonts are wider than the ones the window was drawn with: a text
+// that would be cut off makes its control grow instead.
+// A wrapped text keeps its width and grows downwards.
+void growToText(QWidget *control)
+{
+    QSize size = control->size();
+    if (control->hasHeightForWidth())
+        size.setHeight(std::max(size.height(), control->heightForWidth(size.width())));
+    else
+        size.setWidth(std::max(size.width(), control->sizeHint().width()));
+    control->resize(size);
+}
+
+// A link's text is centred, so a link that has to grow keeps its centre.
+void growLinkToText(LinkLabel *link)
+{
+    QRect place = link->geometry();
+    const int width = std::max(place.width(), link->sizeHint().width());
+    place.setLeft(place.center().x() - width / 2);
+    place.setWidth(width);
+    link->setGeometry(place);
 }
 
 void setTextColour(QWidget *widget, const QColor &colour)
@@ -132,11 +157,13 @@ void frmOptions::buildShellTab(QWidget *tab)
     chkAddSM = named(new QCheckBox(QStringLiteral("Add Shortcuts to Start Menu"), tab),
                      QStringLiteral("chkAddSM"));
     chkAddSM->setGeometry(at(840, 840, 2415, 255));
+    growToText(chkAddSM);
     picDesk = makePicture(tab, QStringLiteral("picDesk"), QStringLiteral(":/icons/desktop.png"));
     picDesk->setGeometry(at(240, 1560, 480, 480));
     chkAddDesk = named(new QCheckBox(QStringLiteral("Add Shortcut to Desktop"), tab),
                        QStringLiteral("chkAddDesk"));
     chkAddDesk->setGeometry(at(840, 1800, 2175, 255));
+    growToText(chkAddDesk);
 
     addEtchedLine(tab, QStringLiteral("Line1"), QStringLiteral("Line2"), 120, 1440, 3480, 1440);
     addEtchedLine(tab, QStringLiteral("Line3"), QStringLiteral("Line4"), 120, 2520, 3480, 2520);
@@ -149,9 +176,11 @@ void frmOptions::buildShellTab(QWidget *tab)
     lblUnist->setWordWrap(true);
     lblUnist->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblUnist->setGeometry(at(120, 2640, 3375, 615));
+    growToText(lblUnist);
     cmdUnist = named(new QPushButton(QStringLiteral("Uninstall Huevix 98"), tab),
                      QStringLiteral("cmdUnist"));
     cmdUnist->setGeometry(at(1800, 3360, 1695, 375));
+    growToText(cmdUnist);
     cmdUnist->setAutoDefault(false);
     cmdUnist->setEnabled(false);
 }
@@ -190,12 +219,15 @@ void frmOptions::buildAboutTab(QWidget *tab)
     lblDesc->setFrameShadow(QFrame::Plain);
     lblDesc->setLineWidth(1);
     lblDesc->setGeometry(at(600, 1920, 2415, 735));
+    growToText(lblDesc);
 
     lblHP = named(new LinkLabel(settings::authorHomePage, tab), QStringLiteral("lblHP"));
     lblHP->setGeometry(at(600, 2760, 2415, 255));
+    growLinkToText(lblHP);
     // Looks like a link but does nothing, as on the program it follows.
     lblmail = named(new LinkLabel(settings::authorMail, tab), QStringLiteral("lblmail"));
     lblmail->setGeometry(at(1125, 3000, 1365, 195));
+    growLinkToText(lblmail);
 }
 
 void frmOptions::showEvent(QShowEvent *event)
