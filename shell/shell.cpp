@@ -40,8 +40,14 @@ void markTrusted(const QString &path)
     const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
     if (gio.isEmpty())
         return;
-    QProcess::startDetached(gio, {QStringLiteral("set"), path, QStringLiteral("metadata::trusted"),
-                                  QStringLiteral("true")});
+    QProcess process;
+    process.setProgram(gio);
+    process.setArguments(
+        {QStringLiteral("set"), path, QStringLiteral("metadata::trusted"), QStringLiteral("true")});
+    // Without GVfs gio says the attribute is not supported; that is no news.
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.startDetached();
 }
 
 } // namespace
