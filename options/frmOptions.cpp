@@ -38,8 +38,6 @@ QLabel *makePicture(QWidget *parent, const QString &name, const QString &resourc
     return picture;
 }
 
-// A label without a given size takes the size of its text, as the old labels
-// did with AutoSize.
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, const QFont &font)
 {
     auto *label = named(new QLabel(text, parent), name);
@@ -48,8 +46,8 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, con
 }
 
 // The stand-in fonts are wider than the ones the window was drawn with: a text
-// that would be cut off makes its control grow instead.
-// A wrapped text keeps its width and grows downwards.
+// that would be cut off makes its control grow instead, a wrapped text
+// downwards, any other to the right.
 void growToText(QWidget *control)
 {
     QSize size = control->size();
@@ -100,7 +98,6 @@ frmOptions::frmOptions(QWidget *mainWindow) : QDialog(nullptr), m_mainWindow(mai
     // A sizable frame without close, minimise or maximise buttons: OK and
     // Cancel are the ways out.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setSizeGripEnabled(false);
     setFont(sansSerif(8.25));
     resize(twips::size(clientWidth, clientHeight, this));
     move(twips::point(startLeft, startTop, this));
@@ -190,6 +187,7 @@ void frmOptions::buildAboutTab(QWidget *tab)
     auto at = [this](double left, double top, double width, double height) {
         return twips::rect(left, top, width, height, this);
     };
+    // Labels placed without a size take the size of their text, as with AutoSize.
     auto place = [this](QLabel *label, double left, double top) {
         label->adjustSize();
         label->move(twips::point(left, top, this));

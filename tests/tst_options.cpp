@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QUrl>
 #include <QXmlStreamReader>
