@@ -1,12 +1,56 @@
 #include "shell/shell.h"
 
+#include "shell/desktopentry.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace shell {
+namespace {
+
+QByteArray readWhole(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+bool writeWhole(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(content);
+    return file.commit();
+}
+
+// GNOME's desktop launches an entry only when it is marked trusted as well as
+// executable. The mark lives in the GVfs metadata store, reached only through
+// gio; without it the entry asks once before it starts.
+void markTrusted(const QString &path)
+{
+    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    if (gio.isEmpty())
+        return;
+    QProcess process;
+    process.setProgram(gio);
+    process.setArguments(
+        {QStringLiteral("set"), path, QStringLiteral("metadata::trusted"), QStringLiteral("true")});
+    // Without GVfs gio says the attribute is not supported; that is no news.
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.startDetached();
+}
+
+} // namespace
 
 void openAddress(QWidget *, const QString &address)
 {
@@ -14,9 +58,54 @@ void openAddress(QWidget *, const QString &address)
     QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode));
 }
 
+void createShortcut(const QString &folder, const QString &name, const QString &target,
+                    ShortcutKind kind, const QString &icon)
+{
+    if (!desktopEntry::representable(target))
+        return;
+    const QString text = kind == ShortcutKind::Program
+                             ? desktopEntry::programEntry(name, target, icon)
+                             : desktopEntry::documentEntry(name, target, icon);
+    const QString path = folder + QLatin1Char('/') + desktopEntry::fileName(name);
+    if (!writeWhole(path, text.toUtf8()))
+        return;
+    // KDE and GNOME start entries outside the applications folders only when
+    // they are executable.
+    QFile::setPermissions(path,
+                          QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    if (QFileInfo(folder) ==
+        QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)))
+        markTrusted(path);
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    writeWhole(path, content);
+}
+
+void installCopy(const QString &resource, const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return;
+    const QByteArray content = readWhole(resource);
+    if (!content.isEmpty())
+        writeWhole(path, content);
+}
+
+void removeCopy(const QString &resource, const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return;
+    const QByteArray content = readWhole(resource);
+    if (!content.isEmpty() && readWhole(path) == content)
+        QFile::remove(path);
+}
+
 void createFolder(const QString &path)
 {
-    QDir().mkdir(path);
+    // Windows always has the folders above the Start menu's; a fresh home
+    // folder need not have ~/.local/share/applications yet.
+    QDir().mkpath(path);
 }
 
 void deleteFile(const QString &path)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QByteArray;
 class QWidget;
 
 // The few operating-system services the windows use directly. None of them
@@ -12,7 +13,28 @@ namespace shell {
 // is the window whose link or menu item was used.
 void openAddress(QWidget *owner, const QString &address);
 
-// Creates a folder; an existing one is fine.
+// What a shortcut does with its target.
+enum class ShortcutKind {
+    Program,  // starts the program file, in the folder that holds it
+    Document, // opens the file with the desktop's default handler for it
+};
+
+// Writes the desktop entry "<name>.desktop" into folder, making the folder when
+// it is missing and replacing an entry of that name. The icon is an icon-theme
+// name. A target that no desktop entry can carry (control characters, a name
+// that is not valid UTF-8) leaves nothing written.
+void createShortcut(const QString &folder, const QString &name, const QString &target,
+                    ShortcutKind kind, const QString &icon);
+
+// Writes a file whole, making its folder when missing.
+void writeFile(const QString &path, const QByteArray &content);
+// Copies a resource file to path unless a file is there already.
+void installCopy(const QString &resource, const QString &path);
+// Deletes path only when it holds exactly the resource's bytes, so that a file
+// someone else put there survives.
+void removeCopy(const QString &resource, const QString &path);
+
+// Creates a folder and any missing folders above it; an existing one is fine.
 void createFolder(const QString &path);
 // Deletes a file; a missing one is fine.
 void deleteFile(const QString &path);
