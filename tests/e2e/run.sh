@@ -128,7 +128,10 @@ start_program() {
         printf '%s\n' "$@" >"$run_dir/config.ini"
     fi
     app_log="$work/program$runs.log"
-    (cd "$run_dir" && exec "$huevix") >"$app_log" 2>&1 &
+    # As in the real run folder, the program file sits beside its config.ini:
+    # the shortcuts the options window writes start the one found there.
+    ln -s "$huevix" "$run_dir/huevix"
+    (cd "$run_dir" && exec ./huevix) >"$app_log" 2>&1 &
     app_pid=$!
     log "run $runs: started the program (pid $app_pid)"
 }
@@ -223,7 +226,7 @@ expect_config_ini() {
 private_environment
 start_xserver
 
-# Run 1: the colour editor through the keyboard, then File > Exit.
+# The colour editor: the colour editor through the keyboard, then File > Exit.
 start_program
 wait_for_window "Huevix 98"
 focus_window
@@ -265,7 +268,7 @@ key ctrl+q
 expect_exit "File > Exit (Ctrl+Q)"
 expect_config_ini 7 255 10 7020 2295
 
-# Run 2: the program starts from the saved state; closing the window the way
+# The state file: the program starts from the saved state; closing the window the way
 # a close box does saves the colour and the place it was moved to, and ends
 # the program. The texts the sliders already hold are saved as they stand.
 start_program 0 128 255.0 7020 2295
@@ -282,7 +285,7 @@ expect_exit "closing the window"
 # 15 twips to a pixel at 96 DPI.
 expect_config_ini 3 128 255.0 4500 3150
 
-# Run 3: the next start, from that file, opens the window where it was left.
+# The state file again: the next start, from that file, opens the window where it was left.
 start_program --from "$work/run2/config.ini"
 wait_for_window "Huevix 98"
 poll "$event_timeout" moved_to || fail "the window did not open at 300,210 where it was left"
@@ -291,7 +294,67 @@ copy ctrl+g "RGB(3, 128, 255.0)"
 key ctrl+q
 expect_exit "File > Exit (Ctrl+Q)"
 
-# Run 4: without config.ini the program says so and does not start.
+# The options window: while it is open the main window takes no input; Apply
+# writes the menu and desktop entries under our private home, and the entry
+# starts the program as a desktop would.
+start_program
+wait_for_window "Huevix 98"
+main_window=$window
+focus_window
+copy ctrl+t "#FFFFFF"
+key ctrl+o
+wait_for_window "Options for Huevix 98"
+options_window=$window
+window=$main_window
+focus_window
+# Keys to the disabled main window: Ctrl+H must not copy, Right must not move
+# the slider. The X server delivers events in order, so once Apply's files
+# appear below, these keys have been handled already.
+key ctrl+h Right
+window=$options_window
+focus_window
+# The focus starts on chkAddSM; Tab leads to chkAddDesk; Return is Apply.
+key space Tab space Return
+menu_entry="$XDG_DATA_HOME/applications/Huevix 98/Huevix 98.desktop"
+entries=("$menu_entry" "$XDG_DATA_HOME/applications/Huevix 98/Readme.desktop"
+    "$HOME/Desktop/Huevix 98.desktop" "$XDG_CONFIG_HOME/menus/applications-merged/huevix-98.menu"
+    "$XDG_DATA_HOME/desktop-directories/huevix-98.directory")
+all_written() {
+    local f
+    for f in "${entries[@]}"; do [ -f "$f" ] || return 1; done
+}
+poll "$event_timeout" all_written || fail "Apply did not write all of: ${entries[*]}"
+[ "$(clipboard)" = "#FFFFFF" ] || fail "the disabled main window copied \"$(clipboard)\""
+[ -x "$HOME/Desktop/Huevix 98.desktop" ] || fail "the desktop entry is not executable"
+log "Apply wrote the menu and desktop entries; the main window took no keys"
+key alt+o
+poll "$event_timeout" sh -c '! xdotool search --onlyvisible --name "^Options for Huevix 98\$" >/dev/null' ||
+    fail "OK did not close the options window"
+window=$main_window
+focus_window
+copy ctrl+h "0xFFFFFF"
+key ctrl+q
+expect_exit "File > Exit (Ctrl+Q)"
+options_run_dir=$run_dir
+
+"$source_dir/scripts/install-deps" libglib2.0-bin
+runs=$((runs + 1))
+app_log="$work/program$runs.log"
+gio launch "$menu_entry" >"$app_log" 2>&1 || fail "gio launch refused the menu entry"
+launched_window() { window=$(xdotool search --onlyvisible --name '^Huevix 98$' 2>/dev/null | head -n 1) && [ -n "$window" ]; }
+poll "$window_timeout" launched_window || fail "the menu entry showed no window within ${window_timeout}s"
+focus_window
+app_pid=$(xdotool getwindowpid "$window") || fail "the launched window has no process id"
+[ "$(readlink "/proc/$app_pid/cwd")" = "$options_run_dir" ] ||
+    fail "the menu entry started the program in $(readlink "/proc/$app_pid/cwd"), not $options_run_dir"
+key Left
+copy ctrl+g "RGB(254, 255, 255)"
+key ctrl+q
+poll "$exit_timeout" sh -c "! kill -0 $app_pid 2>/dev/null" || fail "the launched program did not end"
+app_pid=
+log "the menu entry started the program in its run folder"
+
+# No state file: without config.ini the program says so and does not start.
 start_program --no-config
 wait_for_window "CONFIG.INI Error"
 focus_window
