@@ -135,7 +135,7 @@ QWidget *frmOptions::addTab(const QString &name, const QString &caption)
     auto *page = named(new QWidget, name);
     SSTab1->addTab(page, caption);
     // The controls are placed in the tab control's own coordinates, tab strip
-    // included, as on the old tab control. They sit on a transparent layer that
+    // included. They sit on a transparent layer that
     // is moved back by the page's offset once the tab control has laid out.
     auto *contents = named(new QWidget(page), name + QStringLiteral("Contents"));
     contents->setGeometry(SSTab1->rect());
@@ -222,7 +222,8 @@ void frmOptions::buildAboutTab(QWidget *tab)
     lblHP = named(new LinkLabel(settings::authorHomePage, tab), QStringLiteral("lblHP"));
     lblHP->setGeometry(at(600, 2760, 2415, 255));
     growLinkToText(lblHP);
-    // Looks like a link but does nothing, as on the program it follows.
+    // Looks like a link but does nothing here; the about window's mail link is
+    // the one that opens mail.
     lblmail = named(new LinkLabel(settings::authorMail, tab), QStringLiteral("lblmail"));
     lblmail->setGeometry(at(1125, 3000, 1365, 195));
     growLinkToText(lblmail);

@@ -103,8 +103,7 @@ void removeCopy(const QString &resource, const QString &path)
 
 void createFolder(const QString &path)
 {
-    // Windows always has the folders above the Start menu's; a fresh home
-    // folder need not have ~/.local/share/applications yet.
+    // A fresh home folder need not have ~/.local/share/applications yet.
     QDir().mkpath(path);
 }
 
