@@ -10,8 +10,7 @@ inline const QString versionText = QStringLiteral("Version 1.3.349");
 inline const QString authorName = QStringLiteral("Dorvis");
 inline const QString authorCredit = QStringLiteral("Developed by Dorvis");
 inline const QString programDescription =
-    QStringLiteral("Developed in C++ with Qt 6 Widgets. Tested on Debian 12 desktops, X11 and "
-                   "Wayland.");
+    QStringLiteral("Developed in C++ with Qt 6 Widgets. Tested on Debian 12 with X11.");
 inline const QString initialStatusText = QStringLiteral("Huevix 98 v1.3 by Dorvis");
 
 // The maker's page serves both "Huevix Homepage" and "Marvane Homepage".
