@@ -232,6 +232,20 @@ struct WordInfo
     int value = 0;
 };
 
+// Destinations whose content is not text of the document: tables, metadata,
+// pictures and objects, headers and footers, notes, field instructions (their
+// results are shown) and drawing shapes.
+constexpr std::string_view skippedDestinations =
+    "stylesheet info pict object objdata header headerl headerr headerf footer "
+    "footerl footerr footerf fldinst footnote annotation atnid atnauthor xe tc txe "
+    "rxe bkmkstart bkmkend themedata colorschememapping datastore latentstyles "
+    "listtable listoverridetable revtbl rsidtbl generator filetbl pn pntxta pntxtb "
+    "nonshppict shp shpinst sp sn sv do ftnsep ftnsepc ftncn aftnsep aftnsepc aftncn "
+    "template userprops docvar xmlnstbl mmathPr pgdsctbl private protusertbl "
+    "background fchars lchars author buptim comment creatim doccomm hlinkbase "
+    "keywords operator printim revtim subject title company category manager "
+    "wgrffmtfilter pgptbl password passwordhash blipuid picprop";
+
 const std::unordered_map<std::string_view, WordInfo> &wordTable()
 {
     static const std::unordered_map<std::string_view, WordInfo> table = [] {
@@ -322,92 +336,11 @@ const std::unordered_map<std::string_view, WordInfo> &wordTable()
             {"ltrmark", {Word::Character, 0x200E}},
             {"rtlmark", {Word::Character, 0x200F}},
         };
-        // Destinations whose content is not text of the document: tables,
-        // metadata, pictures and objects, headers and footers, notes, field
-        // instructions (their results are shown) and drawing shapes.
-        for (std::string_view name : {"stylesheet",
-                                      "info",
-                                      "pict",
-                                      "object",
-                                      "objdata",
-                                      "header",
-                                      "headerl",
-                                      "headerr",
-                                      "headerf",
-                                      "footer",
-                                      "footerl",
-                                      "footerr",
-                                      "footerf",
-                                      "fldinst",
-                                      "footnote",
-                                      "annotation",
-                                      "atnid",
-                                      "atnauthor",
-                                      "xe",
-                                      "tc",
-                                      "txe",
-                                      "rxe",
-                                      "bkmkstart",
-                                      "bkmkend",
-                                      "themedata",
-                                      "colorschememapping",
-                                      "datastore",
-                                      "latentstyles",
-                                      "listtable",
-                                      "listoverridetable",
-                                      "revtbl",
-                                      "rsidtbl",
-                                      "generator",
-                                      "filetbl",
-                                      "pn",
-                                      "pntxta",
-                                      "pntxtb",
-                                      "nonshppict",
-                                      "shp",
-                                      "shpinst",
-                                      "sp",
-                                      "sn",
-                                      "sv",
-                                      "do",
-                                      "ftnsep",
-                                      "ftnsepc",
-                                      "ftncn",
-                                      "aftnsep",
-                                      "aftnsepc",
-                                      "aftncn",
-                                      "template",
-                                      "userprops",
-                                      "docvar",
-                                      "xmlnstbl",
-                                      "mmathPr",
-                                      "pgdsctbl",
-                                      "private",
-                                      "protusertbl",
-                                      "background",
-                                      "fchars",
-                                      "lchars",
-                                      "author",
-                                      "buptim",
-                                      "comment",
-                                      "creatim",
-                                      "doccomm",
-                                      "hlinkbase",
-                                      "keywords",
-                                      "operator",
-                                      "printim",
-                                      "revtim",
-                                      "subject",
-                                      "title",
-                                      "company",
-                                      "category",
-                                      "manager",
-                                      "wgrffmtfilter",
-                                      "pgptbl",
-                                      "password",
-                                      "passwordhash",
-                                      "blipuid",
-                                      "picprop"})
-            t.emplace(name, WordInfo{Word::SkippedDestination});
+        for (std::string_view rest = skippedDestinations; !rest.empty();) {
+            const std::size_t end = std::min(rest.find(' '), rest.size());
+            t.emplace(rest.substr(0, end), WordInfo{Word::SkippedDestination});
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+        }
         return t;
     }();
     return table;
