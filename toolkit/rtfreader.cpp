@@ -451,6 +451,8 @@ public:
 
     void run()
     {
+        // One edit block: the document tells its views of the change once.
+        m_cursor.beginEditBlock();
         const qsizetype size = m_input.size();
         while (m_position < size && !m_finished) {
             const char c = m_input[m_position];
@@ -961,6 +963,7 @@ private:
         flushRun();
         if (!m_paragraphPending)
             m_cursor.setBlockFormat(blockFormat(group().paragraph));
+        m_cursor.endEditBlock();
     }
 
     QTextCharFormat charFormat(const CharState &chars) const
