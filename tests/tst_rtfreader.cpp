@@ -120,6 +120,7 @@ private slots:
     void loadsNothingFromElsewhere();
     void replacesTheContent();
     void keepsUndoSetting();
+    void setsTabStops();
     void readsLargeInputQuickly();
 };
 
@@ -396,6 +397,23 @@ void tst_RtfReader::keepsUndoSetting()
     document.setUndoRedoEnabled(false);
     rtf::load("plain", &document);
     QVERIFY(!document.isUndoRedoEnabled());
+}
+
+void tst_RtfReader::setsTabStops()
+{
+    QTextDocument document;
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    document.setDefaultTextOption(option);
+    const qreal qtDefault = option.tabStopDistance();
+
+    rtf::load(R"({\rtf1 a\tab b})", &document);
+    QCOMPARE(document.defaultTextOption().tabStopDistance(), 48.0);
+    rtf::load(R"({\rtf1\deftab360 a\tab b})", &document);
+    QCOMPARE(document.defaultTextOption().tabStopDistance(), 24.0);
+    rtf::load("a\tb", &document);
+    QCOMPARE(document.defaultTextOption().tabStopDistance(), qtDefault);
+    QCOMPARE(document.defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
 }
 
 void tst_RtfReader::readsLargeInputQuickly()

@@ -8,6 +8,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextOption>
 
 #include <algorithm>
 #include <array>
@@ -33,6 +34,10 @@ constexpr int maxHalfPoints = 3276;
 // 22 inches, the widest page the old platform knew.
 constexpr int maxIndentTwips = 31680;
 constexpr qsizetype maxFontNameBytes = 256;
+// A QTextDocument's tab stops before anything sets them.
+constexpr qreal qtDefaultTabPixels = 80;
+// Half an inch, RTF's tab stops when \deftab does not say.
+constexpr int defaultTabTwips = 720;
 constexpr int defaultCodePage = 1252;
 // Twips per document pixel at the usual 96 DPI: Qt lays text out in pixels.
 constexpr double twipsPerPixel = 15.0;
@@ -216,6 +221,7 @@ enum class Word {
     Pc,
     Pca,
     DefaultFont,
+    DefaultTab,
     FontFamily,
     FontCharset,
     FontCodePage,
@@ -308,6 +314,7 @@ const std::unordered_map<std::string_view, WordInfo> &wordTable()
             {"pc", {Word::Pc}},
             {"pca", {Word::Pca}},
             {"deff", {Word::DefaultFont}},
+            {"deftab", {Word::DefaultTab}},
             {"fnil", {Word::FontFamily, QFont::AnyStyle}},
             {"froman", {Word::FontFamily, QFont::Serif}},
             {"fswiss", {Word::FontFamily, QFont::SansSerif}},
@@ -443,8 +450,10 @@ void sanitise(QString &text)
 class Reader
 {
 public:
-    Reader(QByteArrayView input, QTextDocument *document) : m_input(input), m_cursor(document)
+    Reader(QByteArrayView input, QTextDocument *document)
+        : m_input(input), m_document(document), m_cursor(document)
     {
+        setDefaultTab(defaultTabTwips);
         // The state outside every group; "{\rtf" opens the document's group.
         m_groups.emplace_back();
     }
@@ -725,6 +734,10 @@ private:
         case Word::Pca:
             setDocumentCodePage(850);
             break;
+        case Word::DefaultTab:
+            if (hasParameter && parameter > 0)
+                setDefaultTab(std::min(parameter, maxIndentTwips));
+            break;
         case Word::DefaultFont:
             if (hasParameter)
                 m_defaultFont = parameter;
@@ -875,6 +888,13 @@ private:
             return;
         m_highSurrogate = 0;
         appendCharacter(QChar::ReplacementCharacter);
+    }
+
+    void setDefaultTab(int twips)
+    {
+        QTextOption option = m_document->defaultTextOption();
+        option.setTabStopDistance(twips / twipsPerPixel);
+        m_document->setDefaultTextOption(option);
     }
 
     void setDocumentCodePage(int codePage)
@@ -1055,6 +1075,7 @@ private:
     QByteArrayView m_input;
     qsizetype m_position = 0;
     bool m_finished = false;
+    QTextDocument *m_document;
     QTextCursor m_cursor;
 
     std::vector<Group> m_groups;
@@ -1122,6 +1143,10 @@ void load(const QByteArray &bytes, QTextDocument *document)
     }
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
+    // Plain text keeps Qt's tab stops, whatever an RTF file shown before set.
+    QTextOption option = document->defaultTextOption();
+    option.setTabStopDistance(qtDefaultTabPixels);
+    document->setDefaultTextOption(option);
     document->setPlainText(decodePlainText(bytes));
     document->setUndoRedoEnabled(undo);
 }
