@@ -354,6 +354,26 @@ poll "$exit_timeout" sh -c "! kill -0 $app_pid 2>/dev/null" || fail "the launche
 app_pid=
 log "the menu entry started the program in its run folder"
 
+# The program ends when its last window closes: the readme viewer outlives the
+# main window, which saves the state as it closes.
+start_program
+wait_for_window "Huevix 98"
+main_window=$window
+focus_window
+key Left F1
+wait_for_window "Huevix 98 - Readme"
+readme_window=$window
+"$closewindow" "$main_window" || fail "could not ask window $main_window to close"
+main_closed() { ! xdotool search --onlyvisible --name '^Huevix 98$' >/dev/null 2>&1; }
+poll "$event_timeout" main_closed || fail "the main window did not close"
+expect_config_ini 254 255 255 7020 2295
+app_running || fail "the program ended with the readme viewer still open"
+xdotool search --onlyvisible --name '^Huevix 98 - Readme$' >/dev/null ||
+    fail "closing the main window closed the readme viewer too"
+# lblExit, "Close", sits 5175 twips from the left of the viewer's client area.
+xdotool mousemove --window "$readme_window" 361 6 click 1
+expect_exit "closing the readme viewer, the last window"
+
 # No state file: without config.ini the program says so and does not start.
 start_program --no-config
 wait_for_window "CONFIG.INI Error"
