@@ -1,3 +1,4 @@
+#include "addresscatcher.h"
 #include "testhome.h"
 
 #include "about/frmAbout.h"
@@ -7,16 +8,6 @@
 #include <QDesktopServices>
 #include <QPointer>
 #include <QUrl>
-
-// Collects the addresses the program hands to the desktop.
-class AddressCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList opened;
-public slots:
-    void open(const QUrl &url) { opened += url.toString(); }
-};
 
 class TestAbout : public QObject
 {

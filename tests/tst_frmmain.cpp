@@ -1,4 +1,6 @@
+#include "addresscatcher.h"
 #include "app/frmMain.h"
+#include "app/settings.h"
 #include "support.h"
 
 #include <QClipboard>
@@ -17,10 +19,6 @@
 class tst_frmmain : public QObject
 {
     Q_OBJECT
-public:
-    // Catches the addresses the web items open.
-    Q_INVOKABLE void openUrl(const QUrl &url) { openedUrls.append(url.toString()); }
-
 private slots:
     void init();
     void cleanup();
@@ -59,7 +57,6 @@ private:
 
     std::unique_ptr<RunFolder> folder;
     std::unique_ptr<frmMain> m;
-    QStringList openedUrls;
 };
 
 void tst_frmmain::init()
@@ -436,14 +433,14 @@ void tst_frmmain::menusCarryTheirCaptionsAndKeys()
 
 void tst_frmmain::webItemsOpenTheirAddresses()
 {
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
+    AddressCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     m->mnuHP->trigger();
     m->mnuMV->trigger();
     m->mnuDV->trigger();
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QCOMPARE(openedUrls.size(), 3);
-    QCOMPARE(openedUrls[0], openedUrls[1]);
-    QVERIFY(openedUrls[2] != openedUrls[0]);
+    QCOMPARE(catcher.opened, QStringList({settings::makerAddress, settings::makerAddress,
+                                          settings::authorHomePage}));
 }
 
 void tst_frmmain::windowKeepsItsSize()

@@ -1,3 +1,4 @@
+#include "addresscatcher.h"
 #include "entryreader.h"
 #include "testhome.h"
 
@@ -17,16 +18,6 @@
 #include <QTabWidget>
 #include <QUrl>
 #include <QXmlStreamReader>
-
-// Collects the addresses the program hands to the desktop.
-class AddressCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList opened;
-public slots:
-    void open(const QUrl &url) { opened += url.toString(); }
-};
 
 // The options window against a temporary home folder: what it shows at load,
 // what Apply, OK and Cancel leave on disk, and how it lets the main window go.
