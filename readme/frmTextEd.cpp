@@ -158,7 +158,7 @@ void frmTextEd::openChosenFile()
                          QStringLiteral("Open Error"));
         return;
     }
-    if (!rtMain->loadFile(path))
+    if (!rtMain->loadFile(path, maxFileLength))
         return;
     setStatusText(rtMain->fileName() + QStringLiteral("(") + QString::number(rtMain->fileLength()) +
                   QStringLiteral(" bytes)"));

@@ -24,7 +24,7 @@ RichTextView::RichTextView(QWidget *parent) : QTextEdit(parent)
     document()->setUndoRedoEnabled(false);
 }
 
-bool RichTextView::loadFile(const QString &path)
+bool RichTextView::loadFile(const QString &path, qint64 maxLength)
 {
     // A folder, a device or a pipe is not a file to show.
     if (!QFileInfo(path).isFile())
@@ -32,8 +32,8 @@ bool RichTextView::loadFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    const QByteArray bytes = maxLength < 0 ? file.readAll() : file.read(maxLength + 1);
+    if (file.error() != QFileDevice::NoError || (maxLength >= 0 && bytes.size() > maxLength))
         return false;
     rtf::load(bytes, document());
     setTextCursor(QTextCursor(document()));

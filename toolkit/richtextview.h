@@ -14,7 +14,9 @@ public:
     explicit RichTextView(QWidget *parent = nullptr);
 
     // Shows the file; false, with the view unchanged, when it cannot be read.
-    bool loadFile(const QString &path);
+    // A file longer than maxLength bytes (when given) is not loaded, even one
+    // that grew after its size was looked at.
+    bool loadFile(const QString &path, qint64 maxLength = -1);
     // The path last loaded, as it was given, and how many bytes it had.
     QString fileName() const { return m_fileName; }
     qint64 fileLength() const { return m_fileLength; }
