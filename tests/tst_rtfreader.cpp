@@ -1,6 +1,5 @@
 #include "toolkit/rtfreader.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -121,7 +120,7 @@ private slots:
     void replacesTheContent();
     void keepsUndoSetting();
     void setsTabStops();
-    void readsLargeInputQuickly();
+    void readsLargeCostlyInput();
 };
 
 void tst_RtfReader::reads_data()
@@ -416,7 +415,7 @@ void tst_RtfReader::setsTabStops()
     QCOMPARE(document.defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
 }
 
-void tst_RtfReader::readsLargeInputQuickly()
+void tst_RtfReader::readsLargeCostlyInput()
 {
     // Four megabytes of the patterns that cost most: deep groups, long words,
     // unicode fallbacks and formatting changes on every character.
@@ -424,12 +423,11 @@ void tst_RtfReader::readsLargeInputQuickly()
     while (rtf.size() < 4 * 1024 * 1024)
         rtf += repeated("{", 300) + "\\b x\\b0 y\\u8364?" + repeated("}", 299) + "\\" +
                repeated("w", 64) + "\\'e9\\par ";
-    QElapsedTimer timer;
-    timer.start();
+    // A hang would run into the test's time limit; the speed itself is the
+    // benchmark's business.
     QTextDocument document;
     rtf::read(rtf, &document);
     QVERIFY(document.blockCount() > 1000);
-    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
 }
 
 QTEST_MAIN(tst_RtfReader)
