@@ -6,6 +6,7 @@
 #include "toolkit/legacyfont.h"
 #include "toolkit/line.h"
 #include "toolkit/linklabel.h"
+#include "toolkit/palette.h"
 #include "toolkit/twips.h"
 
 #include <QLabel>
@@ -25,13 +26,6 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, con
     label->setFont(font);
     label->setGeometry(place);
     return label;
-}
-
-void setTextColour(QWidget *widget, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
 }
 
 LinkLabel *makeLink(QWidget *parent, const QString &name, const QString &text)

@@ -9,6 +9,7 @@
 #include "toolkit/legacyfont.h"
 #include "toolkit/line.h"
 #include "toolkit/messagebox.h"
+#include "toolkit/palette.h"
 #include "toolkit/twips.h"
 #include "toolkit/windowlifetime.h"
 
@@ -32,20 +33,13 @@ constexpr double statusHeight = 255;
 constexpr double startLeft = 7020;
 constexpr double startTop = 2295;
 
-void setBoxColour(QWidget *box, const QColor &colour)
-{
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Window, colour);
-    box->setPalette(palette);
-}
-
 QLabel *makeBox(QWidget *parent, const QString &name, const QRect &place, const QColor &colour)
 {
     auto *box = new QLabel(parent);
     box->setObjectName(name);
     box->setGeometry(place);
     box->setAutoFillBackground(true);
-    setBoxColour(box, colour);
+    setBackgroundColour(box, colour);
     return box;
 }
 
@@ -250,7 +244,7 @@ bool frmMain::loadState()
     auto whole = [](const QLineEdit *field) {
         return wholeComponent(readComponentNumber(field->text()).value_or(0));
     };
-    setBoxColour(lblSamp, toQColor(RGB(whole(txtRed), whole(txtGreen), whole(txtBlue))));
+    setBackgroundColour(lblSamp, toQColor(RGB(whole(txtRed), whole(txtGreen), whole(txtBlue))));
     return true;
 }
 
@@ -356,7 +350,7 @@ void frmMain::refreshComponent(Component component)
     const int red = sldRed->sliderPosition();
     const int green = sldGreen->sliderPosition();
     const int blue = sldBlue->sliderPosition();
-    setBoxColour(lblSamp, toQColor(RGB(red, green, blue)));
+    setBackgroundColour(lblSamp, toQColor(RGB(red, green, blue)));
     setStatusLine(statusText(red, green, blue));
     const Row r = row(component);
     const int value = r.slider->sliderPosition();
@@ -372,7 +366,7 @@ void frmMain::refreshComponent(Component component)
         alone = RGB(0, 0, value);
         break;
     }
-    setBoxColour(r.swatch, toQColor(alone));
+    setBackgroundColour(r.swatch, toQColor(alone));
     r.field->setText(QString::number(value));
 }
 

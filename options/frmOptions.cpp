@@ -7,6 +7,7 @@
 #include "toolkit/legacyfont.h"
 #include "toolkit/line.h"
 #include "toolkit/linklabel.h"
+#include "toolkit/palette.h"
 #include "toolkit/twips.h"
 
 #include <QCheckBox>
@@ -66,13 +67,6 @@ void growLinkToText(LinkLabel *link)
     place.setLeft(place.center().x() - width / 2);
     place.setWidth(width);
     link->setGeometry(place);
-}
-
-void setTextColour(QWidget *widget, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
 }
 
 void installIcons(const QList<shortcuts::IconFile> &icons)

@@ -1,6 +1,7 @@
 #include "toolkit/linklabel.h"
 
 #include "toolkit/legacyfont.h"
+#include "toolkit/palette.h"
 
 #include <QMouseEvent>
 
@@ -9,9 +10,7 @@ LinkLabel::LinkLabel(const QString &text, QWidget *parent) : QLabel(text, parent
     setAlignment(Qt::AlignCenter);
     setCursor(Qt::PointingHandCursor);
     setFont(sansSerif(8.25, false, true));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, linkBlue);
-    setPalette(palette);
+    setTextColour(this, linkBlue);
     setFrameShadow(QFrame::Plain);
     setLineWidth(1);
 }
