@@ -354,8 +354,8 @@ poll "$exit_timeout" sh -c "! kill -0 $app_pid 2>/dev/null" || fail "the launche
 app_pid=
 log "the menu entry started the program in its run folder"
 
-# The program ends when its last window closes: the readme viewer outlives the
-# main window, which saves the state as it closes.
+# The program ends when its last window closes: the readme viewer and the
+# about window outlive the main window, which saves the state as it closes.
 start_program
 wait_for_window "Huevix 98"
 main_window=$window
@@ -363,6 +363,12 @@ focus_window
 key Left F1
 wait_for_window "Huevix 98 - Readme"
 readme_window=$window
+window=$main_window
+focus_window
+# Help > "About Huevix 98...", the menu's last item.
+key alt+h Up Return
+wait_for_window "About Huevix 98"
+about_window=$window
 "$closewindow" "$main_window" || fail "could not ask window $main_window to close"
 main_closed() { ! xdotool search --onlyvisible --name '^Huevix 98$' >/dev/null 2>&1; }
 poll "$event_timeout" main_closed || fail "the main window did not close"
@@ -372,7 +378,12 @@ xdotool search --onlyvisible --name '^Huevix 98 - Readme$' >/dev/null ||
     fail "closing the main window closed the readme viewer too"
 # lblExit, "Close", sits 5175 twips from the left of the viewer's client area.
 xdotool mousemove --window "$readme_window" 361 6 click 1
-expect_exit "closing the readme viewer, the last window"
+readme_closed() { ! xdotool search --onlyvisible --name '^Huevix 98 - Readme$' >/dev/null 2>&1; }
+poll "$event_timeout" readme_closed || fail "the readme viewer's Close did not close it"
+app_running || fail "the program ended with the about window still open"
+# "Close About" is centred on 2587, 2640 twips.
+xdotool mousemove --window "$about_window" 172 176 click 1
+expect_exit "closing the about window, the last window"
 
 # No state file: without config.ini the program says so and does not start.
 start_program --no-config
