@@ -228,7 +228,7 @@ void frmMain::Form_Load()
 
 bool frmMain::loadState()
 {
-    m_statePath = shell::currentFolder() + QLatin1Char('/') + stateFileName;
+    m_statePath = shell::inCurrentFolder(stateFileName);
     const std::optional<SavedState> state = readStateFile(m_statePath);
     if (!state) {
         messageBox::show(this,
@@ -302,7 +302,7 @@ void frmMain::saveState()
 
 void frmMain::checkStateFile()
 {
-    const QString path = shell::currentFolder() + QLatin1Char('/') + stateFileName;
+    const QString path = shell::inCurrentFolder(stateFileName);
     if (shell::fileExists(path)) {
         messageBox::show(this, QStringLiteral("CONFIG.INI found in current folder: ") + path,
                          QStringLiteral("Config.INI Availability"));

@@ -2,6 +2,7 @@
 
 #include "shell/desktopentry.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 namespace shortcuts {
@@ -13,12 +14,6 @@ QString iconPath(int size, const QString &icon)
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/icons/hicolor/%1x%1/apps/").arg(size) + icon + QStringLiteral(".png");
-}
-
-// The root folder is the one current folder that ends in a slash.
-QString inFolder(const QString &folder, const QString &file)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder + file : folder + QLatin1Char('/') + file;
 }
 
 } // namespace
@@ -35,12 +30,12 @@ QString startMenuFolder()
 
 QString startMenuProgram()
 {
-    return entryFile(startMenuFolder(), programName);
+    return desktopEntry::entryPath(startMenuFolder(), programName);
 }
 
 QString startMenuReadme()
 {
-    return entryFile(startMenuFolder(), readmeName);
+    return desktopEntry::entryPath(startMenuFolder(), readmeName);
 }
 
 QString desktopFolder()
@@ -50,7 +45,7 @@ QString desktopFolder()
 
 QString desktopProgram()
 {
-    return entryFile(desktopFolder(), programName);
+    return desktopEntry::entryPath(desktopFolder(), programName);
 }
 
 QString menuMergeFile()
@@ -79,19 +74,14 @@ QString menuDirectoryText()
     return desktopEntry::directoryEntry(programName, menuIcon);
 }
 
-QString entryFile(const QString &folder, const QString &name)
-{
-    return folder + QLatin1Char('/') + desktopEntry::fileName(name);
-}
-
 QString programTarget(const QString &currentFolder)
 {
-    return inFolder(currentFolder, QStringLiteral("huevix"));
+    return QDir(currentFolder).filePath(QStringLiteral("huevix"));
 }
 
 QString readmeTarget(const QString &currentFolder)
 {
-    return inFolder(currentFolder, QStringLiteral("readme.txt"));
+    return QDir(currentFolder).filePath(QStringLiteral("readme.txt"));
 }
 
 QList<IconFile> programIcons()

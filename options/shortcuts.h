@@ -36,9 +36,6 @@ QString menuDirectoryFile();
 QString menuMergeText();
 QString menuDirectoryText();
 
-// The file an entry with this display name has in a folder.
-QString entryFile(const QString &folder, const QString &name);
-
 // What the entries start: the program file and the readme in the given folder.
 QString programTarget(const QString &currentFolder);
 QString readmeTarget(const QString &currentFolder);

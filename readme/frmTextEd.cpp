@@ -1,5 +1,6 @@
 #include "readme/frmTextEd.h"
 
+#include "shell/shell.h"
 #include "toolkit/legacyfont.h"
 #include "toolkit/linklabel.h"
 #include "toolkit/messagebox.h"
@@ -9,7 +10,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QStatusBar>
@@ -110,8 +110,8 @@ void frmTextEd::buildControls()
 void frmTextEd::Form_Load()
 {
     move(twips::point(startLeft, startTop, this));
-    const QString folder = QDir::currentPath();
-    const QString readme = QDir(folder).filePath(readmeName);
+    const QString folder = shell::currentFolder();
+    const QString readme = shell::inCurrentFolder(readmeName);
     // Without its readme the window still opens, empty, and says why.
     if (rtMain->loadFile(readme))
         setStatusText(readme + QStringLiteral(" (") + QString::number(rtMain->fileLength()) +

@@ -97,6 +97,11 @@ QString fileName(const QString &name)
     return name + QStringLiteral(".desktop");
 }
 
+QString entryPath(const QString &folder, const QString &name)
+{
+    return QDir(folder).filePath(fileName(name));
+}
+
 QString programEntry(const QString &name, const QString &program, const QString &icon)
 {
     // The program finds its config.ini through the current folder, so it has

@@ -28,6 +28,8 @@ QString folderOf(const QString &path);
 
 // The file name of the entry with this display name.
 QString fileName(const QString &name);
+// The entry file with that display name in a folder.
+QString entryPath(const QString &folder, const QString &name);
 
 // An entry that starts the program file in its own folder.
 QString programEntry(const QString &name, const QString &program, const QString &icon);

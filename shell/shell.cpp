@@ -66,7 +66,7 @@ void createShortcut(const QString &folder, const QString &name, const QString &t
     const QString text = kind == ShortcutKind::Program
                              ? desktopEntry::programEntry(name, target, icon)
                              : desktopEntry::documentEntry(name, target, icon);
-    const QString path = folder + QLatin1Char('/') + desktopEntry::fileName(name);
+    const QString path = desktopEntry::entryPath(folder, name);
     if (!writeWhole(path, text.toUtf8()))
         return;
     // KDE and GNOME start entries outside the applications folders only when
@@ -125,6 +125,11 @@ bool fileExists(const QString &path)
 QString currentFolder()
 {
     return QDir::currentPath();
+}
+
+QString inCurrentFolder(const QString &fileName)
+{
+    return QDir(currentFolder()).filePath(fileName);
 }
 
 } // namespace shell

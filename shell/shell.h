@@ -45,5 +45,7 @@ bool fileExists(const QString &path);
 
 // The process's current folder, read afresh at each call, without a trailing slash.
 QString currentFolder();
+// A file of that name in the current folder ("/config.ini" in the root folder).
+QString inCurrentFolder(const QString &fileName);
 
 } // namespace shell

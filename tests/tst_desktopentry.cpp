@@ -1,6 +1,7 @@
 #include "entryreader.h"
 #include "testhome.h"
 
+#include "options/shortcuts.h"
 #include "shell/desktopentry.h"
 #include "shell/shell.h"
 
@@ -19,6 +20,8 @@ public:
     explicit TestDesktopEntry(const QString &home) : m_home(home) {}
 
 private slots:
+    void filesInAFolder_data();
+    void filesInAFolder();
     void programEntryLines_data();
     void programEntryLines();
     void writtenEntries_data();
@@ -309,6 +312,39 @@ void TestDesktopEntry::submenuFiles()
         directory,
         desktopEntry::directoryEntry(menuName, QStringLiteral("huevix-98-menu")).toUtf8());
     QCOMPARE(entryReader::complaints(directory), QString());
+}
+
+void TestDesktopEntry::filesInAFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("readme");
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("a folder") << "/srv/run"
+                              << "/srv/run/huevix"
+                              << "/srv/run/readme.txt"
+                              << "/srv/run/Huevix 98.desktop";
+    // The root folder ends in its slash; no name may get a second one.
+    QTest::newRow("the root folder") << "/"
+                                     << "/huevix"
+                                     << "/readme.txt"
+                                     << "/Huevix 98.desktop";
+}
+
+void TestDesktopEntry::filesInAFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, program);
+    QFETCH(QString, readme);
+    QFETCH(QString, entry);
+    QCOMPARE(shortcuts::programTarget(folder), program);
+    QCOMPARE(shortcuts::readmeTarget(folder), readme);
+    QCOMPARE(desktopEntry::entryPath(folder, shortcuts::programName), entry);
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QDir::rootPath()));
+    const QString inRoot = shell::inCurrentFolder(QStringLiteral("config.ini"));
+    QDir::setCurrent(previous);
+    QCOMPARE(inRoot, QStringLiteral("/config.ini"));
 }
 
 HUEVIX_TEST_MAIN(TestDesktopEntry)
