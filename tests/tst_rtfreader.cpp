@@ -110,8 +110,6 @@ class tst_RtfReader : public QObject
 private slots:
     void reads_data();
     void reads();
-    void readsMalformed_data();
-    void readsMalformed();
     void loadsPlainText_data();
     void loadsPlainText();
     void tellsRtfApart_data();
@@ -230,72 +228,57 @@ void tst_RtfReader::reads_data()
         "Title\\par\r\n"
         "\\pard\\b0\\fs20 Body \\i text\\i0 .\\par\r\n}\r\n",
         u"<c>[b 14pt Arial|Title]\n[10pt Arial|Body ][i 10pt Arial|text][10pt Arial|.]"_qs);
-}
 
-void tst_RtfReader::reads()
-{
-    QFETCH(QByteArray, rtf);
-    QFETCH(QString, expected);
-    QCOMPARE(readMarkup(rtf), expected);
-}
-
-void tst_RtfReader::readsMalformed_data()
-{
-    QTest::addColumn<QByteArray>("rtf");
-    QTest::addColumn<QString>("expected");
-
-    auto row = [](const char *name, const QByteArray &rtf, const QString &expected) {
-        QTest::newRow(name) << rtf << expected;
-    };
-    row("only the start", "{\\rtf", u""_qs);
-    row("cut short", "{\\rtf1 abc", u"abc"_qs);
-    row("cut short in a group", "{\\rtf1 {\\b abc", u"[b|abc]"_qs);
-    row("cut short in a word", "{\\rtf1 abc\\pa", u"abc"_qs);
-    row("cut short in a parameter", "{\\rtf1 abc\\fs4", u"abc"_qs);
-    row("backslash at the end", "{\\rtf1 a\\", u"a"_qs);
-    row("hex cut short", "{\\rtf1 a\\'", u"a"_qs);
-    row("hex cut after one digit", "{\\rtf1 a\\'4", u"a"_qs);
-    row("hex that is not hex", "{\\rtf1 a\\'zz}", u"azz"_qs);
-    row("star at the end", "{\\rtf1 a{\\*", u"a"_qs);
-    row("too many closing braces", "{\\rtf1 a}}}b", u"a"_qs);
-    row("text after the document", "{\\rtf1 a}{\\rtf1 b}", u"a"_qs);
-    row("huge font size", "{\\rtf1 \\fs99999999999999999999 x}", u"[1638pt|x]"_qs);
-    row("huge negative font size", "{\\rtf1 \\fs-99999999999999999999 x}", u"x"_qs);
-    row("huge unicode", "{\\rtf1 \\u99999999999?x}", u"\uFFFDx"_qs);
-    row("huge negative unicode", "{\\rtf1 \\u-99999?x}", u"\uFFFDx"_qs);
-    row("unicode control character", "{\\rtf1 \\u0?\\u7?b}", u"b"_qs);
-    row("unicode paragraph separator", "{\\rtf1 a\\u8233?b}", u"a<br>b"_qs);
-    row("unicode object replacement", "{\\rtf1 a\\u65532?b}", u"a\uFFFDb"_qs);
-    row("lone high surrogate", "{\\rtf1 \\u-10179?x}", u"\uFFFDx"_qs);
-    row("lone low surrogate", "{\\rtf1 \\u-8704?x}", u"\uFFFDx"_qs);
-    row("huge uc is bounded", "{\\rtf1\\uc99999999 \\u8364 abcdefghijklmnopqrstuvwxyz}",
+    // Malformed input shows what could be read.
+    row("malformed: only the start", "{\\rtf", u""_qs);
+    row("malformed: cut short", "{\\rtf1 abc", u"abc"_qs);
+    row("malformed: cut short in a group", "{\\rtf1 {\\b abc", u"[b|abc]"_qs);
+    row("malformed: cut short in a word", "{\\rtf1 abc\\pa", u"abc"_qs);
+    row("malformed: cut short in a parameter", "{\\rtf1 abc\\fs4", u"abc"_qs);
+    row("malformed: backslash at the end", "{\\rtf1 a\\", u"a"_qs);
+    row("malformed: hex cut short", "{\\rtf1 a\\'", u"a"_qs);
+    row("malformed: hex cut after one digit", "{\\rtf1 a\\'4", u"a"_qs);
+    row("malformed: hex that is not hex", "{\\rtf1 a\\'zz}", u"azz"_qs);
+    row("malformed: star at the end", "{\\rtf1 a{\\*", u"a"_qs);
+    row("malformed: too many closing braces", "{\\rtf1 a}}}b", u"a"_qs);
+    row("malformed: text after the document", "{\\rtf1 a}{\\rtf1 b}", u"a"_qs);
+    row("malformed: huge font size", "{\\rtf1 \\fs99999999999999999999 x}", u"[1638pt|x]"_qs);
+    row("malformed: huge negative font size", "{\\rtf1 \\fs-99999999999999999999 x}", u"x"_qs);
+    row("malformed: huge unicode", "{\\rtf1 \\u99999999999?x}", u"\uFFFDx"_qs);
+    row("malformed: huge negative unicode", "{\\rtf1 \\u-99999?x}", u"\uFFFDx"_qs);
+    row("malformed: unicode control character", "{\\rtf1 \\u0?\\u7?b}", u"b"_qs);
+    row("malformed: unicode paragraph separator", "{\\rtf1 a\\u8233?b}", u"a<br>b"_qs);
+    row("malformed: unicode object replacement", "{\\rtf1 a\\u65532?b}", u"a\uFFFDb"_qs);
+    row("malformed: lone high surrogate", "{\\rtf1 \\u-10179?x}", u"\uFFFDx"_qs);
+    row("malformed: lone low surrogate", "{\\rtf1 \\u-8704?x}", u"\uFFFDx"_qs);
+    row("malformed: huge uc is bounded", "{\\rtf1\\uc99999999 \\u8364 abcdefghijklmnopqrstuvwxyz}",
         u"€qrstuvwxyz"_qs);
-    row("huge bin", "{\\rtf1 a\\bin999999999999 bbbb}", u"a"_qs);
-    row("negative bin", "{\\rtf1 a\\bin-5 b}", u"ab"_qs);
-    row("long control word", "{\\rtf1 a\\" + repeated("x", 1000) + " b}", u"ab"_qs);
-    row("long word starting like a known one", "{\\rtf1 a\\par" + repeated("x", 100) + " b}",
-        u"ab"_qs);
-    row("many digits", "{\\rtf1 a\\b" + repeated("0", 1000) + " b}", u"ab"_qs);
-    row("minus without digits", "{\\rtf1 \\fs- x}", u"- x"_qs);
-    row("colour out of the table", "{\\rtf1{\\colortbl;\\red1;}\\cf-1 a\\cf99999999999 b}",
-        u"ab"_qs);
-    row("unknown font", "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f77 x}", u"x"_qs);
-    row("control bytes",
+    row("malformed: huge bin", "{\\rtf1 a\\bin999999999999 bbbb}", u"a"_qs);
+    row("malformed: negative bin", "{\\rtf1 a\\bin-5 b}", u"ab"_qs);
+    row("malformed: long control word", "{\\rtf1 a\\" + repeated("x", 1000) + " b}", u"ab"_qs);
+    row("malformed: long word starting like a known one",
+        "{\\rtf1 a\\par" + repeated("x", 100) + " b}", u"ab"_qs);
+    row("malformed: many digits", "{\\rtf1 a\\b" + repeated("0", 1000) + " b}", u"ab"_qs);
+    row("malformed: minus without digits", "{\\rtf1 \\fs- x}", u"- x"_qs);
+    row("malformed: colour out of the table",
+        "{\\rtf1{\\colortbl;\\red1;}\\cf-1 a\\cf99999999999 b}", u"ab"_qs);
+    row("malformed: unknown font", "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f77 x}", u"x"_qs);
+    row("malformed: control bytes",
         QByteArray("{\\rtf1 a\0\x01\x1f"
                    "b}",
                    13),
         u"ab"_qs);
-    row("hex control bytes", "{\\rtf1 a\\'00\\'0d\\'0ab}", u"ab"_qs);
-    row("deep nesting, balanced",
+    row("malformed: hex control bytes", "{\\rtf1 a\\'00\\'0d\\'0ab}", u"ab"_qs);
+    row("malformed: deep nesting, balanced",
         "{\\rtf1 " + repeated("{", 100000) + "\\b x" + repeated("}", 100000) + "y}", u"[b|x]y"_qs);
-    row("deep nesting, never closed", "{\\rtf1 " + repeated("{", 100000) + "x", u"x"_qs);
-    row("deep nesting of skipped groups",
+    row("malformed: deep nesting, never closed", "{\\rtf1 " + repeated("{", 100000) + "x", u"x"_qs);
+    row("malformed: deep nesting of skipped groups",
         "{\\rtf1 a{\\*" + repeated("{", 100000) + "x" + repeated("}", 100001) + "b}", u"ab"_qs);
-    row("font table never closed", "{\\rtf1{\\fonttbl{\\f0 Ari", u""_qs);
-    row("colour table never closed", "{\\rtf1{\\colortbl;\\red255", u""_qs);
+    row("malformed: font table never closed", "{\\rtf1{\\fonttbl{\\f0 Ari", u""_qs);
+    row("malformed: colour table never closed", "{\\rtf1{\\colortbl;\\red255", u""_qs);
 }
 
-void tst_RtfReader::readsMalformed()
+void tst_RtfReader::reads()
 {
     QFETCH(QByteArray, rtf);
     QFETCH(QString, expected);
