@@ -119,6 +119,12 @@ void tst_frmmain::typedTextDrivesTheSlider_data()
                                        << "255" << 255;
     QTest::newRow("256 is cut to 255") << "txtGreen" << 10 << "256"
                                        << "255" << 255;
+    // With the slider already at 255 no refresh rewrites the field: only the
+    // check itself can put 256 right.
+    QTest::newRow("256 over a slider at 255 is cut to 255") << "txtGreen" << 255 << "256"
+                                                            << "255" << 255;
+    QTest::newRow("256 in red over a slider at 255") << "txtRed" << 255 << "256"
+                                                     << "255" << 255;
     QTest::newRow("255 stays") << "txtGreen" << 10 << "255"
                                << "255" << 255;
     QTest::newRow("255.4 is over 255") << "txtBlue" << 3 << "255.4"
@@ -147,6 +153,9 @@ void tst_frmmain::typedTextDrivesTheSlider()
                         : fieldName == "txtGreen" ? Component::Green
                                                   : Component::Blue;
     QSlider *slider = m->findChild<QSlider *>(QStringLiteral("sld") + fieldName.mid(3));
+    // The slider moves to its starting value even when it holds it already,
+    // so that every view shows that value before the text comes.
+    slider->setValue(sliderBefore == 0 ? 255 : 0);
     slider->setValue(sliderBefore);
     field(fieldName)->setText(text);
 
