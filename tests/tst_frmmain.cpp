@@ -1,6 +1,7 @@
 #include "addresscatcher.h"
 #include "app/frmMain.h"
 #include "app/settings.h"
+#include "app/statefile.h"
 #include "support.h"
 
 #include <QClipboard>
@@ -42,6 +43,11 @@ private slots:
     void menusCarryTheirCaptionsAndKeys();
     void webItemsOpenTheirAddresses();
     void windowKeepsItsSize();
+
+public:
+    // How the user leaves a field: editing ends, or the program saves at once.
+    enum class Ending { Tab, Exit, CloseBox };
+    Q_ENUM(Ending)
 
 private:
     struct Views
@@ -231,13 +237,21 @@ void tst_frmmain::textThatIsNoNumberIsPutRightWhenEditingEnds_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("pasted");
-    QTest::newRow("emptied") << "" << false;
-    QTest::newRow("letters") << "abc" << false;
-    QTest::newRow("minus") << "-5" << false;
-    QTest::newRow("exponent") << "1e2" << false;
-    QTest::newRow("decimal comma") << "4,5" << false;
-    QTest::newRow("pasted junk") << QString::fromUtf8("\u00e9{}\\\u0661\u0000") << true;
-    QTest::newRow("pasted long junk") << QString(200000, u'x') << true;
+    QTest::addColumn<Ending>("ending");
+    QTest::newRow("emptied") << "" << false << Ending::Tab;
+    QTest::newRow("letters") << "abc" << false << Ending::Tab;
+    QTest::newRow("minus") << "-5" << false << Ending::Tab;
+    QTest::newRow("exponent") << "1e2" << false << Ending::Tab;
+    QTest::newRow("decimal comma") << "4,5" << false << Ending::Tab;
+    QTest::newRow("pasted junk") << QString::fromUtf8("\u00e9{}\\\u0661\u0000") << true
+                                 << Ending::Tab;
+    QTest::newRow("pasted long junk") << QString(200000, u'x') << true << Ending::Tab;
+    // Exit and the close box save while the field still has the focus, so
+    // editing has not ended yet; the saved file must still load.
+    QTest::newRow("emptied, then File > Exit") << "" << false << Ending::Exit;
+    QTest::newRow("letters, then File > Exit") << "abc" << false << Ending::Exit;
+    QTest::newRow("letters, then the close box") << "abc" << false << Ending::CloseBox;
+    QTest::newRow("minus, then the close box") << "-5" << false << Ending::CloseBox;
 }
 
 void tst_frmmain::textThatIsNoNumberIsPutRightWhenEditingEnds()
@@ -258,8 +272,25 @@ void tst_frmmain::textThatIsNoNumberIsPutRightWhenEditingEnds()
     }
     QVERIFY(m->sldBlue->value() >= 0 && m->sldBlue->value() <= 255);
 
-    QTest::keyClick(m->txtBlue, Qt::Key_Tab);
+    QFETCH(Ending, ending);
+    switch (ending) {
+    case Ending::Tab:
+        QTest::keyClick(m->txtBlue, Qt::Key_Tab);
+        break;
+    case Ending::Exit:
+        m->mnuExit->trigger();
+        break;
+    case Ending::CloseBox:
+        QVERIFY(m->close());
+        break;
+    }
     const int blue = m->sldBlue->value();
+    if (ending != Ending::Tab) {
+        const QByteArray file = folder->read(stateFileName);
+        const std::optional<SavedState> saved = parseState(file);
+        QVERIFY2(saved, file.simplified().constData());
+        QCOMPARE(saved->blue, QString::number(blue));
+    }
     QCOMPARE(m->txtBlue->text(), QString::number(blue));
     QCOMPARE(views(Component::Blue).swatch, QColor(0, 0, blue));
     QCOMPARE(sampleColour(), QColor(255, 255, blue));
