@@ -56,6 +56,9 @@ void tst_statefile::parsesFiles_data()
     QTest::newRow("fractional and negative positions")
         << QByteArray("1\r\n2\r\n3\r\n-1500\r\n2295.5\r\n") << QStringList{"1", "2", "3"} << -1500.0
         << 2295.5;
+    QTest::newRow("positions at the limit")
+        << QByteArray("1\r\n2\r\n3\r\n10000000\r\n-10000000\r\n") << QStringList{"1", "2", "3"}
+        << 10'000'000.0 << -10'000'000.0;
 }
 
 void tst_statefile::parsesFiles()
@@ -150,6 +153,14 @@ void tst_statefile::badFilesStopTheStart_data()
     QTest::newRow("an empty component") << QByteArray("\r\n255\r\n255\r\n7020\r\n2295\r\n");
     QTest::newRow("a position of letters") << QByteArray("255\r\n255\r\n255\r\nleft\r\n2295\r\n");
     QTest::newRow("an endless position") << QByteArray("255\r\n255\r\n255\r\ninf\r\n2295\r\n");
+    QTest::newRow("a left position that is no number")
+        << QByteArray("255\r\n255\r\n255\r\nnan\r\n2295\r\n");
+    QTest::newRow("a top position that is no number")
+        << QByteArray("255\r\n255\r\n255\r\n7020\r\nnan\r\n");
+    QTest::newRow("a position just past the limit")
+        << QByteArray("255\r\n255\r\n255\r\n10000001\r\n2295\r\n");
+    QTest::newRow("a negative position just past the limit")
+        << QByteArray("255\r\n255\r\n255\r\n7020\r\n-10000001\r\n");
     QTest::newRow("binary junk") << QByteArray("\x00\xff\x13\x89PNG\r\n\x1a\n\x00\x00", 14);
     QTest::newRow("a very long line") << QByteArray(4 * 1024 * 1024, '1') + "\r\n1\r\n1\r\n1\r\n1";
 }
