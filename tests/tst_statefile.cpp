@@ -12,6 +12,18 @@
 #include <csignal>
 #include <sys/resource.h>
 
+namespace {
+
+// A good file of the given size: its five lines, then filler after them.
+QByteArray paddedTo(qint64 size)
+{
+    QByteArray bytes = "255\r\n128\r\n0\r\n7020\r\n2295\r\n";
+    bytes += QByteArray(size - bytes.size(), 'x');
+    return bytes;
+}
+
+} // namespace
+
 // config.ini: what loads, what refuses to, and that a save is whole or nothing.
 class tst_statefile : public QObject
 {
@@ -122,6 +134,9 @@ void tst_statefile::loadFillsTheWindow_data()
     QTest::newRow("long red text of a small number")
         << QByteArray("0000012\r\n0\r\n0\r\n0\r\n0\r\n") << QStringList{"12", "0", "0"}
         << QList<int>{12, 0, 0} << QPoint(0, 0);
+    QTest::newRow("exactly the size limit")
+        << paddedTo(stateFileSizeLimit) << QStringList{"255", "128", "0"} << QList<int>{255, 128, 0}
+        << QPoint(468, 153);
 }
 
 void tst_statefile::loadFillsTheWindow()
@@ -163,6 +178,9 @@ void tst_statefile::badFilesStopTheStart_data()
         << QByteArray("255\r\n255\r\n255\r\n7020\r\n-10000001\r\n");
     QTest::newRow("binary junk") << QByteArray("\x00\xff\x13\x89PNG\r\n\x1a\n\x00\x00", 14);
     QTest::newRow("a very long line") << QByteArray(4 * 1024 * 1024, '1') + "\r\n1\r\n1\r\n1\r\n1";
+    // Five good lines, and then more than a state file ever holds.
+    QTest::newRow("one byte over the size limit") << paddedTo(stateFileSizeLimit + 1);
+    QTest::newRow("far over the size limit") << paddedTo(4 * stateFileSizeLimit);
 }
 
 void tst_statefile::badFilesStopTheStart()
