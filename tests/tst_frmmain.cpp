@@ -2,6 +2,7 @@
 #include "app/frmMain.h"
 #include "app/settings.h"
 #include "app/statefile.h"
+#include "options/frmOptions.h"
 #include "support.h"
 
 #include <QClipboard>
@@ -9,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
 #include <QtTest>
@@ -43,6 +46,7 @@ private slots:
     void menusCarryTheirCaptionsAndKeys();
     void webItemsOpenTheirAddresses();
     void windowKeepsItsSize();
+    void closeBoxIsIgnoredWhileOptionsAreOpen();
 
 public:
     // How the user leaves a field: editing ends, or the program saves at once.
@@ -74,6 +78,12 @@ void tst_frmmain::init()
 
 void tst_frmmain::cleanup()
 {
+    // The options window is a window of its own; one that a failed test left
+    // open would outlive its main window.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<frmOptions *>(window))
+            delete window;
+    }
     m.reset();
     folder.reset();
 }
@@ -501,6 +511,37 @@ void tst_frmmain::windowKeepsItsSize()
     m->showMinimized();
     m->showNormal();
     QTRY_COMPARE(m->size(), fixed);
+}
+
+void tst_frmmain::closeBoxIsIgnoredWhileOptionsAreOpen()
+{
+    showActive();
+    m->sldBlue->setValue(66);
+    const QByteArray before = folder->read(stateFileName);
+    m->mnuOption->trigger();
+    QPointer<frmOptions> options;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<frmOptions *>(window))
+            options = found;
+    }
+    QVERIFY(options);
+    QVERIFY(options->isVisible());
+    QVERIFY(!m->isEnabled());
+
+    // The close box is input too: while the options window is open the main
+    // window neither closes nor saves.
+    QVERIFY(!m->close());
+    QVERIFY(m->isVisible());
+    QVERIFY(options->isVisible());
+    QCOMPARE(folder->read(stateFileName), before);
+
+    QTest::mouseClick(options->cmdCancel, Qt::LeftButton);
+    QTRY_VERIFY(options.isNull());
+    QVERIFY(m->isEnabled());
+    QVERIFY(m->close());
+    const std::optional<SavedState> saved = parseState(folder->read(stateFileName));
+    QVERIFY(saved);
+    QCOMPARE(saved->blue, QStringLiteral("66"));
 }
 
 QTEST_MAIN(tst_frmmain)
