@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 #include "app/statefile.h"
 #include "support.h"
+#include "toolkit/twips.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -40,6 +41,8 @@ private slots:
     void roundTripKeepsTextsAndPosition();
     void typedTextIsStoredAsTyped();
     void positionOffEveryScreenIsBroughtBack();
+    void positionsAtTheScreenEdges_data();
+    void positionsAtTheScreenEdges();
     void failedSaveLeavesTheOldFile();
     void readOnlyFileIsLeftAlone();
     void currentFolderDecidesWhichFile();
@@ -248,6 +251,51 @@ void tst_statefile::positionOffEveryScreenIsBroughtBack()
              qPrintable(QStringLiteral("window at %1,%2").arg(m.x()).arg(m.y())));
     // Only the next save changes the file.
     QCOMPARE(folder.read("config.ini"), QByteArray("255\r\n255\r\n255\r\n900000\r\n-900000\r\n"));
+}
+
+void tst_statefile::positionsAtTheScreenEdges_data()
+{
+    QTest::addColumn<double>("left");
+    QTest::addColumn<double>("top");
+    QTest::addColumn<QPoint>("placed");
+    // The screen and the window as the test platform has them; the file holds
+    // twips.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    RunFolder folder;
+    const frmMain probe;
+    QVERIFY(probe.loaded());
+    const int width = probe.width();
+    const int height = probe.height();
+    QVERIFY(width < area.width() && height < area.height());
+    auto row = [&](const char *name, QPoint wanted, QPoint placed) {
+        QTest::newRow(name) << twips::fromPixelsX(wanted.x(), &probe)
+                            << twips::fromPixelsY(wanted.y(), &probe) << placed;
+    };
+    const int inX = area.left() + 10;
+    const int inY = area.top() + 10;
+    const int lastX = area.right() - width + 1;
+    const int lastY = area.bottom() - height + 1;
+    row("fits the top left corner exactly", area.topLeft(), area.topLeft());
+    row("fits the bottom right corner exactly", {lastX, lastY}, {lastX, lastY});
+    row("half over the right edge stays", {area.right() - width / 2, inY},
+        {area.right() - width / 2, inY});
+    row("just past the right edge", {area.right() + 1, inY}, {lastX, inY});
+    row("just past the bottom edge", {inX, area.bottom() + 1}, {inX, lastY});
+    row("just past the left edge", {area.left() - width, inY}, {area.left(), inY});
+    row("just past the top edge", {inX, area.top() - height}, {inX, area.top()});
+    row("just past the bottom right corner", area.bottomRight() + QPoint(1, 1), {lastX, lastY});
+    row("a sliver left at the right edge", {area.right() - 2, inY}, {lastX, inY});
+}
+
+void tst_statefile::positionsAtTheScreenEdges()
+{
+    QFETCH(double, left);
+    QFETCH(double, top);
+    QFETCH(QPoint, placed);
+    RunFolder folder(formatState({"255", "255", "255", left, top}));
+    frmMain m;
+    QVERIFY(m.loaded());
+    QCOMPARE(m.pos(), placed);
 }
 
 void tst_statefile::failedSaveLeavesTheOldFile()
