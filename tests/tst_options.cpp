@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QImage>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -35,6 +36,8 @@ private slots:
     void loadShowsExistingEntries_data();
     void loadShowsExistingEntries();
     void applyWritesEntriesTheDesktopCanUse();
+    void iconsGoIntoTheFolderOfTheirSize_data();
+    void iconsGoIntoTheFolderOfTheirSize();
     void okRemovesMenuEntriesAndKeepsDesktopEntry();
     void removalLeavesForeignFiles();
     void leavingWithoutApplyChangesNothing_data();
@@ -175,6 +178,16 @@ void TestOptions::applyWritesEntriesTheDesktopCanUse()
     QVERIFY(QFileInfo(shortcuts::desktopProgram()).isExecutable());
     for (const shortcuts::IconFile &icon : shortcuts::programIcons() + shortcuts::startMenuIcons())
         QVERIFY2(QFileInfo(icon.path).isFile(), qPrintable(icon.path));
+    // An icon theme picks a picture by the size folder it sits in, and draws
+    // one of another size scaled or cut.
+    const QString hicolor = m_home + QStringLiteral("/.local/share/icons/hicolor");
+    QDirIterator pictures(hicolor, QDir::Files, QDirIterator::Subdirectories);
+    while (pictures.hasNext()) {
+        const QString path = pictures.next();
+        const QSize size = QImage(path).size();
+        QCOMPARE(QDir(hicolor).relativeFilePath(path).section(QLatin1Char('/'), 0, 0),
+                 QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+    }
 
     // The merge file must name the entries by the IDs the menu finds them under.
     QFile merge(shortcuts::menuMergeFile());
@@ -203,6 +216,26 @@ void TestOptions::applyWritesEntriesTheDesktopCanUse()
     frmOptions *reopened = openOptions();
     QVERIFY(reopened->chkAddSM->isChecked());
     QVERIFY(reopened->chkAddDesk->isChecked());
+}
+
+void TestOptions::iconsGoIntoTheFolderOfTheirSize_data()
+{
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<int>("size");
+    QTest::newRow("program, small") << "32x32/apps/huevix-98.png" << 32;
+    QTest::newRow("program, large") << "64x64/apps/huevix-98.png" << 64;
+    QTest::newRow("readme") << "32x32/apps/huevix-98-readme.png" << 32;
+    QTest::newRow("submenu") << "32x32/apps/huevix-98-menu.png" << 32;
+}
+
+void TestOptions::iconsGoIntoTheFolderOfTheirSize()
+{
+    QFETCH(QString, icon);
+    QFETCH(int, size);
+    applyBoth();
+    const QImage image(m_home + QStringLiteral("/.local/share/icons/hicolor/") + icon);
+    QVERIFY2(!image.isNull(), qPrintable(icon));
+    QCOMPARE(image.size(), QSize(size, size));
 }
 
 void TestOptions::okRemovesMenuEntriesAndKeepsDesktopEntry()
