@@ -98,6 +98,12 @@ frmAbout::frmAbout()
     lblExit->setPressedBorder(true);
     fitToText(lblExit, at(1935, 2520, 1305, 240));
 
+    lblHP->setKind(LinkLabel::Kind::Link);
+    lblMail->setKind(LinkLabel::Kind::Link);
+    // Enter closes the window at once, as in most about boxes; Tab still goes
+    // through the links in reading order.
+    lblExit->setFocus();
+
     connect(lblHP, &LinkLabel::clicked, this, &frmAbout::lblHP_Click);
     connect(lblMail, &LinkLabel::clicked, this, &frmAbout::lblMail_Click);
     connect(lblExit, &LinkLabel::clicked, this, &frmAbout::lblExit_Click);

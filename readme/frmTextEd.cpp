@@ -101,6 +101,12 @@ void frmTextEd::buildControls()
     setFixedSize(client);
     setFocusProxy(rtMain);
 
+    // The labels keep their creation order, after the view: Tab goes from the
+    // text through the labels from left to right.
+    lblSelect->setAccessibleDescription(QStringLiteral("Opens another text or RTF file."));
+    rtMain->setAccessibleName(QStringLiteral("File text"));
+    Status->setAccessibleName(QStringLiteral("Status"));
+
     connect(lblSelect, &LinkLabel::clicked, this, &frmTextEd::lblSelect_Click);
     connect(lblCopy, &LinkLabel::clicked, this, &frmTextEd::lblCopy_Click);
     connect(lblHigh, &LinkLabel::clicked, this, &frmTextEd::lblHigh_Click);
