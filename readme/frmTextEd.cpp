@@ -101,8 +101,9 @@ void frmTextEd::buildControls()
     setFixedSize(client);
     setFocusProxy(rtMain);
 
-    // The labels keep their creation order, after the view: Tab goes from the
-    // text through the labels from left to right.
+    // The view has the focus first; the labels keep their creation order
+    // after it, so Tab goes from the text through the labels left to right.
+    rtMain->setFocus();
     lblSelect->setAccessibleDescription(QStringLiteral("Opens another text or RTF file."));
     rtMain->setAccessibleName(QStringLiteral("File text"));
     Status->setAccessibleName(QStringLiteral("Status"));
