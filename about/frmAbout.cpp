@@ -8,6 +8,7 @@
 #include "toolkit/linklabel.h"
 #include "toolkit/palette.h"
 #include "toolkit/twips.h"
+#include "toolkit/windowrole.h"
 
 #include <QLabel>
 
@@ -56,6 +57,7 @@ frmAbout::frmAbout()
     // A tool window has no task-bar button; without the system menu hint it has
     // no close, minimise or maximise buttons either.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    windowRole::presentPlainWidgetsAsWindows();
     setFont(sansSerif(8.25));
     resize(twips::size(clientWidth, clientHeight, this));
     move(twips::point(startLeft, startTop, this));

@@ -7,6 +7,7 @@
 #include "toolkit/openfiledialog.h"
 #include "toolkit/richtextview.h"
 #include "toolkit/twips.h"
+#include "toolkit/windowrole.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -59,6 +60,7 @@ frmTextEd::frmTextEd()
     // window has no task-bar button and is not closed with the main window;
     // windowLifetime ends the program, since Qt does not count tool windows.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    windowRole::presentPlainWidgetsAsWindows();
     setFont(sansSerif(8.25));
 
     buildControls();

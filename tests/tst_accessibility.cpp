@@ -120,6 +120,8 @@ private slots:
     void init();
     void cleanup();
 
+    void windowsAreWindows_data();
+    void windowsAreWindows();
     void namesAndRoles_data();
     void namesAndRoles();
     void everyControlIsNamed_data();
@@ -208,6 +210,33 @@ QWidget *TestAccessibility::open(Window which)
 LinkLabel *TestAccessibility::linkLabel(const QString &name) const
 {
     return m_window ? m_window->findChild<LinkLabel *>(name) : nullptr;
+}
+
+void TestAccessibility::windowsAreWindows_data()
+{
+    QTest::addColumn<Window>("window");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("main") << Window::Main << QAccessible::Window << QStringLiteral("Huevix 98");
+    QTest::newRow("readme") << Window::Readme << QAccessible::Window
+                            << QStringLiteral("Huevix 98 - Readme");
+    QTest::newRow("about") << Window::About << QAccessible::Window
+                           << QStringLiteral("About Huevix 98");
+    QTest::newRow("options") << Window::Options << QAccessible::Dialog
+                             << QStringLiteral("Options for Huevix 98");
+}
+
+void TestAccessibility::windowsAreWindows()
+{
+    QFETCH(Window, window);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, name);
+    QWidget *shown = open(window);
+    QVERIFY(shown);
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(shown);
+    QVERIFY(face);
+    QCOMPARE(face->role(), role);
+    QCOMPARE(face->text(QAccessible::Name), name);
 }
 
 void TestAccessibility::namesAndRoles_data()
