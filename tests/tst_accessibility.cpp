@@ -434,6 +434,18 @@ void TestAccessibility::labelActions()
     QCOMPARE(actionNames(link).contains(QAccessibleActionInterface::pressAction()), acts);
     QCOMPARE(face->state().focusable, acts);
     QCOMPARE(link->focusPolicy(), acts ? Qt::TabFocus : Qt::NoFocus);
+
+    QCOMPARE(
+        face->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
+        acts ? QStringList({"Space", "Return"}) : QStringList());
+
+    // Asked to press anyway, a label without the action does nothing.
+    if (!acts) {
+        QSignalSpy clicks(link, &LinkLabel::clicked);
+        face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCoreApplication::processEvents();
+        QCOMPARE(clicks.count(), 0);
+    }
 }
 
 void TestAccessibility::pressActionRunsAfterTheRequest_data()
