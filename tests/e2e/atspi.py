@@ -210,6 +210,19 @@ def main_window(app):
         if swatch.description != f"Shows the {component.lower()} component alone":
             raise Failure(f'the {component} box says "{swatch.description}"')
     find(frame, "status bar", "Status")
+    # The menus, with the keys a screen reader tells along with each item.
+    menus = {
+        "File": "Alt+F", "Show Options": "Ctrl+O", "Exit": "Ctrl+Q",
+        "Edit": "Alt+E", "Copy": "Ctrl+C", "Copy RGB Code": "Ctrl+G",
+        "Copy Hex Code": "Ctrl+H", "Copy HTMLCode": "Ctrl+T",
+        "Help": "Alt+H", "Readme": "F1", "On the Web": "", "Huevix Homepage": "",
+        "Marvane Homepage": "", "Dorvis' Homepage": "", "Check Config.INI...": "",
+        "About Huevix 98...": "",
+    }
+    for name, key in menus.items():
+        action = menu_item(app, name).queryAction()
+        if action.getKeyBinding(0) != key:
+            raise Failure(f'menu item "{name}" tells the key "{action.getKeyBinding(0)}"')
     sample = find(frame, "label", "Mixed colour")
     if sample.description != "RGB:255 255 255 0x00FFFFFF":
         raise Failure(f'the sample says "{sample.description}" at start')
@@ -224,7 +237,7 @@ def main_window(app):
 
     wait_for(f'the sample to say "{expected}"', described)
     expect_status(frame, expected)
-    log("main window: sliders, fields, boxes, sample and status line are named")
+    log("main window: sliders, fields, boxes, sample, status line and menus are named")
     return frame
 
 
@@ -295,8 +308,10 @@ def about_window(app):
     before = len(opened_addresses())
     do(home, "Press")
     do(mail, "Press")
-    wanted = [home.name, "mailto:" + mail.name]
-    wait_for(f"the addresses {wanted}", lambda: opened_addresses()[before:] == wanted)
+    # Each address goes to a stand-in of its own, so they may arrive in
+    # either order.
+    wanted = sorted([home.name, "mailto:" + mail.name])
+    wait_for(f"the addresses {wanted}", lambda: sorted(opened_addresses()[before:]) == wanted)
 
     close = find(about, "push button", "Close About")
     check_label_button(close, "push button")
