@@ -108,8 +108,7 @@ void LinkLabel::setBorderShown(bool shown)
 
 void LinkLabel::click()
 {
-    if (m_kind != Kind::Text)
-        emit clicked();
+    emit clicked();
 }
 
 void LinkLabel::mousePressEvent(QMouseEvent *event)
@@ -136,7 +135,7 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent *event)
 void LinkLabel::keyPressEvent(QKeyEvent *event)
 {
     const bool plainKey = (event->modifiers() | Qt::KeypadModifier) == Qt::KeypadModifier;
-    if (m_kind == Kind::Text || !plainKey) {
+    if (!plainKey) {
         QLabel::keyPressEvent(event);
         return;
     }
