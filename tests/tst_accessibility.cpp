@@ -45,8 +45,9 @@ QStringList actionNames(QObject *object)
     return actions ? actions->actionNames() : QStringList();
 }
 
-// Roles that only hold or frame other controls: they need no name of their own.
-bool isContainer(QAccessible::Role role)
+// Roles that only hold other controls, or only decorate: they need no name of
+// their own.
+bool needsNoName(QAccessible::Role role)
 {
     switch (role) {
     case QAccessible::Client:
@@ -66,8 +67,8 @@ bool isContainer(QAccessible::Role role)
     }
 }
 
-// Every object under the window that assistive technology sees, by the path
-// of roles and names that leads to it.
+// Every shown object under the window that needs a name and has none, by the
+// path of object names and roles that leads to it.
 void collectUnnamed(QAccessibleInterface *face, const QString &path, QStringList &unnamed)
 {
     for (int i = 0; i < face->childCount(); ++i) {
@@ -79,7 +80,7 @@ void collectUnnamed(QAccessibleInterface *face, const QString &path, QStringList
                              (child->object() ? child->object()->objectName() : QString()) +
                              QLatin1Char('[') + QString::number(child->role(), 16) +
                              QLatin1Char(']');
-        if (name.isEmpty() && !isContainer(child->role()))
+        if (name.isEmpty() && !needsNoName(child->role()))
             unnamed << here;
         collectUnnamed(child, here, unnamed);
     }
