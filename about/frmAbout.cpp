@@ -8,6 +8,7 @@
 #include "toolkit/linklabel.h"
 #include "toolkit/palette.h"
 #include "toolkit/twips.h"
+#include "toolkit/windowrole.h"
 
 #include <QLabel>
 
@@ -56,6 +57,7 @@ frmAbout::frmAbout()
     // A tool window has no task-bar button; without the system menu hint it has
     // no close, minimise or maximise buttons either.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    windowRole::presentPlainWidgetsAsWindows();
     setFont(sansSerif(8.25));
     resize(twips::size(clientWidth, clientHeight, this));
     move(twips::point(startLeft, startTop, this));
@@ -97,6 +99,12 @@ frmAbout::frmAbout()
     setTextColour(lblExit, toQColor(0x0000C0));
     lblExit->setPressedBorder(true);
     fitToText(lblExit, at(1935, 2520, 1305, 240));
+
+    lblHP->setKind(LinkLabel::Kind::Link);
+    lblMail->setKind(LinkLabel::Kind::Link);
+    // Enter closes the window at once, as in most about boxes; Tab still goes
+    // through the links in reading order.
+    lblExit->setFocus();
 
     connect(lblHP, &LinkLabel::clicked, this, &frmAbout::lblHP_Click);
     connect(lblMail, &LinkLabel::clicked, this, &frmAbout::lblMail_Click);

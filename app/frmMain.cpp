@@ -24,6 +24,8 @@
 #include <QSlider>
 #include <QStatusBar>
 
+#include <utility>
+
 namespace {
 
 // The client area under the menu bar, in twips, and the status bar's height.
@@ -41,6 +43,14 @@ QLabel *makeBox(QWidget *parent, const QString &name, const QRect &place, const 
     box->setAutoFillBackground(true);
     setBackgroundColour(box, colour);
     return box;
+}
+
+// The sample box has no text of its own: what it shows is spelled out for
+// assistive technology as the status line spells it.
+void colourSample(QLabel *sample, int red, int green, int blue)
+{
+    setBackgroundColour(sample, toQColor(RGB(red, green, blue)));
+    sample->setAccessibleDescription(statusText(red, green, blue));
 }
 
 QLineEdit *makeField(QWidget *parent, const QString &name, const QRect &place)
@@ -139,6 +149,21 @@ void frmMain::buildControls()
     m_statusLabel->setObjectName(QStringLiteral("StatusText"));
     Status->addWidget(m_statusLabel, 1);
     setStatusBar(Status);
+
+    // Sliders, fields and boxes look alike to a screen reader but for their names.
+    const std::pair<Component, QString> components[] = {{Component::Red, QStringLiteral("Red")},
+                                                        {Component::Green, QStringLiteral("Green")},
+                                                        {Component::Blue, QStringLiteral("Blue")}};
+    for (const auto &[component, name] : components) {
+        const Row r = row(component);
+        r.slider->setAccessibleName(name);
+        r.field->setAccessibleName(name + QStringLiteral(" value"));
+        r.swatch->setAccessibleName(name + QStringLiteral(" component"));
+        r.swatch->setAccessibleDescription(QStringLiteral("Shows the ") + name.toLower() +
+                                           QStringLiteral(" component alone"));
+    }
+    lblSamp->setAccessibleName(QStringLiteral("Mixed colour"));
+    Status->setAccessibleName(QStringLiteral("Status"));
 
     setTabOrder(sldRed, sldGreen);
     setTabOrder(sldGreen, sldBlue);
@@ -244,7 +269,7 @@ bool frmMain::loadState()
     auto whole = [](const QLineEdit *field) {
         return wholeComponent(readComponentNumber(field->text()).value_or(0));
     };
-    setBackgroundColour(lblSamp, toQColor(RGB(whole(txtRed), whole(txtGreen), whole(txtBlue))));
+    colourSample(lblSamp, whole(txtRed), whole(txtGreen), whole(txtBlue));
     return true;
 }
 
@@ -350,7 +375,7 @@ void frmMain::refreshComponent(Component component)
     const int red = sldRed->sliderPosition();
     const int green = sldGreen->sliderPosition();
     const int blue = sldBlue->sliderPosition();
-    setBackgroundColour(lblSamp, toQColor(RGB(red, green, blue)));
+    colourSample(lblSamp, red, green, blue);
     setStatusLine(statusText(red, green, blue));
     const Row r = row(component);
     const int value = r.slider->sliderPosition();

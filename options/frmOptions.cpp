@@ -216,11 +216,13 @@ void frmOptions::buildAboutTab(QWidget *tab)
     lblHP = named(new LinkLabel(settings::authorHomePage, tab), QStringLiteral("lblHP"));
     lblHP->setGeometry(at(600, 2760, 2415, 255));
     growLinkToText(lblHP);
+    lblHP->setKind(LinkLabel::Kind::Link);
     // Looks like a link but does nothing here; the about window's mail link is
     // the one that opens mail.
     lblmail = named(new LinkLabel(settings::authorMail, tab), QStringLiteral("lblmail"));
     lblmail->setGeometry(at(1125, 3000, 1365, 195));
     growLinkToText(lblmail);
+    lblmail->setKind(LinkLabel::Kind::Text);
 }
 
 void frmOptions::showEvent(QShowEvent *event)

@@ -7,6 +7,7 @@
 #include "toolkit/openfiledialog.h"
 #include "toolkit/richtextview.h"
 #include "toolkit/twips.h"
+#include "toolkit/windowrole.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -59,6 +60,7 @@ frmTextEd::frmTextEd()
     // window has no task-bar button and is not closed with the main window;
     // windowLifetime ends the program, since Qt does not count tool windows.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    windowRole::presentPlainWidgetsAsWindows();
     setFont(sansSerif(8.25));
 
     buildControls();
@@ -100,6 +102,13 @@ void frmTextEd::buildControls()
 
     setFixedSize(client);
     setFocusProxy(rtMain);
+
+    // The view has the focus first; the labels keep their creation order
+    // after it, so Tab goes from the text through the labels left to right.
+    rtMain->setFocus();
+    lblSelect->setAccessibleDescription(QStringLiteral("Opens another text or RTF file."));
+    rtMain->setAccessibleName(QStringLiteral("File text"));
+    Status->setAccessibleName(QStringLiteral("Status"));
 
     connect(lblSelect, &LinkLabel::clicked, this, &frmTextEd::lblSelect_Click);
     connect(lblCopy, &LinkLabel::clicked, this, &frmTextEd::lblCopy_Click);

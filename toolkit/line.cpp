@@ -2,14 +2,34 @@
 
 #include "toolkit/twips.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 
 #include <algorithm>
+
+namespace {
+
+// Lines only decorate: assistive technology sees separators, which screen
+// readers pass over, rather than unnamed panels.
+QAccessibleInterface *accessibleLine(const QString &className, QObject *object)
+{
+    if (className != QLatin1String(Line::staticMetaObject.className()))
+        return nullptr;
+    auto *line = qobject_cast<Line *>(object);
+    return line ? new QAccessibleWidget(line, QAccessible::Separator) : nullptr;
+}
+
+} // namespace
 
 Line::Line(QWidget *parent, const QString &name, double x1, double y1, double x2, double y2,
            const QColor &colour, int width)
     : QWidget(parent), m_colour(colour), m_width(width)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessibleLine);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setObjectName(name);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     const QPoint from = twips::point(x1, y1, this);

@@ -1,0 +1,375 @@
+"""Reads the running program's accessibility tree over AT-SPI, as a screen
+reader does, and works the program through it alone.
+
+    atspi.py RUN_DIR OPENED_FILE
+
+RUN_DIR is the program's current folder; OPENED_FILE collects the addresses
+the program hands to the desktop (one a line). atspi.sh starts the servers and
+the program; this script only reads and presses. Every wait polls a condition
+with a deadline.
+"""
+
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+# Generous: a loaded two-core machine can be slow, but nothing waits forever.
+DEADLINE = 60
+
+run_dir, opened_file = sys.argv[1], sys.argv[2]
+
+
+class Failure(Exception):
+    pass
+
+
+def log(text):
+    print("atspi:", text, flush=True)
+
+
+def wait_for(what, condition):
+    """Polls condition() until it gives something true, and returns that."""
+    deadline = time.monotonic() + DEADLINE
+    last_error = None
+    while time.monotonic() < deadline:
+        try:
+            result = condition()
+            if result:
+                return result
+        except Exception as error:  # the tree changes under us while we read it
+            last_error = error
+        time.sleep(0.05)
+    raise Failure(f"timed out waiting for {what}" + (f" ({last_error})" if last_error else ""))
+
+
+def role(node):
+    return node.getRoleName()
+
+
+def descendants(node):
+    for child in node:
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def state(node, wanted):
+    # The client library caches states and would update them only from events,
+    # which this script does not listen to.
+    node.clearCache()
+    return node.getState().contains(wanted)
+
+
+def showing(node):
+    return state(node, pyatspi.STATE_SHOWING)
+
+
+def find_all(root, role_name, name=None):
+    root.clearCache()
+    return [
+        node
+        for node in descendants(root)
+        if role(node) == role_name and (name is None or node.name == name) and showing(node)
+    ]
+
+
+def find(root, role_name, name):
+    def one():
+        found = find_all(root, role_name, name)
+        return found[0] if len(found) == 1 else None
+
+    return wait_for(f'one shown {role_name} "{name}"', one)
+
+
+def actions(node):
+    try:
+        action = node.queryAction()
+    except NotImplementedError:
+        return []
+    return [action.getName(i) for i in range(action.nActions)]
+
+
+def do(node, action_name):
+    # doAction returns only once the program has answered; a press that ran
+    # at once would not answer while a dialog it opened is still up.
+    action = node.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) == action_name:
+            if not action.doAction(i):
+                raise Failure(f'"{node.name}" refused {action_name}')
+            return
+    raise Failure(f'"{node.name}" ({role(node)}) has no {action_name} action')
+
+
+def program():
+    desktop = pyatspi.Registry.getDesktop(0)
+
+    def huevix():
+        apps = [app for app in desktop if app is not None and app.name == "huevix"]
+        return apps[0] if len(apps) == 1 else None
+
+    return wait_for("the program on the accessibility bus", huevix)
+
+
+def window(app, role_name, title):
+    def shown():
+        app.clearCache()
+        found = [w for w in app if w is not None and w.name == title and showing(w)]
+        return found[0] if len(found) == 1 else None
+
+    found = wait_for(f'window "{title}"', shown)
+    if role(found) != role_name:
+        raise Failure(f'window "{title}" is a {role(found)}, expected a {role_name}')
+    return found
+
+
+def window_gone(app, title):
+    def gone():
+        app.clearCache()
+        return not [w for w in app if w is not None and w.name == title and showing(w)]
+
+    wait_for(f'window "{title}" to close', gone)
+
+
+def menu_item(app, name):
+    # Menu items can be pressed while their menu is closed, as a screen
+    # reader's object navigation does.
+    app.clearCache()
+    found = [n for n in descendants(app) if role(n) == "menu item" and n.name == name]
+    if len(found) != 1:
+        raise Failure(f'{len(found)} menu items "{name}"')
+    return found[0]
+
+
+def status_text(win):
+    bar = find(win, "status bar", "Status")
+    bar.clearCache()
+    return [child.name for child in bar][0]
+
+
+def expect_status(win, expected):
+    wait_for(f'the status line "{expected}"', lambda: status_text(win) == expected)
+
+
+def opened_addresses():
+    try:
+        with open(opened_file, encoding="utf-8") as f:
+            return f.read().splitlines()
+    except FileNotFoundError:
+        return []
+
+
+def clipboard():
+    result = subprocess.run(
+        ["xclip", "-selection", "clipboard", "-o"], capture_output=True, text=True, timeout=10
+    )
+    return result.stdout if result.returncode == 0 else None
+
+
+def xdotool(*arguments):
+    result = subprocess.run(["xdotool", *arguments], capture_output=True, text=True, timeout=10)
+    return result.stdout.split() if result.returncode == 0 else []
+
+
+def give_x_focus(title):
+    """Without a window manager nothing gives a new window the X keyboard
+    focus, and a control can have the focus only in the focused window."""
+
+    def focused():
+        ids = xdotool("search", "--onlyvisible", "--name", f"^{title}$")
+        if len(ids) != 1:
+            return False
+        xdotool("windowfocus", "--sync", ids[0])
+        return xdotool("getwindowfocus") == ids
+
+    wait_for(f'window "{title}" to have the X focus', focused)
+
+
+def check_label_button(node, role_name):
+    """A label that acts as a button: its role, focusable, a press action, and
+    the keyboard focus when a screen reader moves it there."""
+    if role(node) != role_name:
+        raise Failure(f'"{node.name}" is a {role(node)}, expected a {role_name}')
+    if not state(node, pyatspi.STATE_FOCUSABLE):
+        raise Failure(f'"{node.name}" is not focusable')
+    if "Press" not in actions(node):
+        raise Failure(f'"{node.name}" offers {actions(node)}, no Press')
+    do(node, "SetFocus")
+    wait_for(f'"{node.name}" to have the focus', lambda: state(node, pyatspi.STATE_FOCUSED))
+
+
+def main_window(app):
+    frame = window(app, "frame", "Huevix 98")
+    for component in ("Red", "Green", "Blue"):
+        find(frame, "slider", component)
+        find(frame, "text", f"{component} value")
+        swatch = find(frame, "label", f"{component} component")
+        if swatch.description != f"Shows the {component.lower()} component alone":
+            raise Failure(f'the {component} box says "{swatch.description}"')
+    find(frame, "status bar", "Status")
+    # The menus, with the keys a screen reader tells along with each item.
+    menus = {
+        "File": "Alt+F", "Show Options": "Ctrl+O", "Exit": "Ctrl+Q",
+        "Edit": "Alt+E", "Copy": "Ctrl+C", "Copy RGB Code": "Ctrl+G",
+        "Copy Hex Code": "Ctrl+H", "Copy HTMLCode": "Ctrl+T",
+        "Help": "Alt+H", "Readme": "F1", "On the Web": "", "Huevix Homepage": "",
+        "Marvane Homepage": "", "Dorvis' Homepage": "", "Check Config.INI...": "",
+        "About Huevix 98...": "",
+    }
+    for name, key in menus.items():
+        action = menu_item(app, name).queryAction()
+        if action.getKeyBinding(0) != key:
+            raise Failure(f'menu item "{name}" tells the key "{action.getKeyBinding(0)}"')
+    sample = find(frame, "label", "Mixed colour")
+    if sample.description != "RGB:255 255 255 0x00FFFFFF":
+        raise Failure(f'the sample says "{sample.description}" at start')
+
+    # A screen reader sets a slider through its value; the sample follows.
+    find(frame, "slider", "Green").queryValue().currentValue = 128
+    expected = "RGB:255 128 255 0x00FF80FF"
+
+    def described():
+        sample.clearCache()
+        return sample.description == expected
+
+    wait_for(f'the sample to say "{expected}"', described)
+    expect_status(frame, expected)
+    log("main window: sliders, fields, boxes, sample, status line and menus are named")
+    return frame
+
+
+def readme_viewer(app):
+    do(menu_item(app, "Readme"), "Press")
+    viewer = window(app, "frame", "Huevix 98 - Readme")
+    give_x_focus("Huevix 98 - Readme")
+    labels = {name: find(viewer, "push button", name)
+              for name in ("Select File...", "Copy", "Highlight", "Close")}
+    for label in labels.values():
+        check_label_button(label, "push button")
+    text = find(viewer, "text", "File text")
+
+    # Select File... opens the modal open-file dialog; the press has been
+    # answered while the dialog is still up, so it can be used from here.
+    with open(f"{run_dir}/notes.txt", "w", encoding="utf-8") as f:
+        f.write("Notes for the viewer\n")
+    do(labels["Select File..."], "Press")
+    dialog = window(app, "dialog", "Open")
+    find(dialog, "text", "File name:").queryEditableText().setTextContents("notes.txt")
+    open_button = find(dialog, "push button", "Open")
+    wait_for('"Open" to take a press', lambda: "Press" in actions(open_button))
+    do(open_button, "Press")
+    window_gone(app, "Open")
+    expect_status(viewer, f"{run_dir}/notes.txt(21 bytes)")
+
+    content = text.queryText()
+    if not content.addSelection(0, 5):
+        raise Failure("the viewer's text took no selection")
+    do(labels["Highlight"], "Press")
+    expect_status(viewer, "Huevix 98 - Successfully highlighted text")
+    attributes, start, end = content.getAttributeRun(1, False)
+    for wanted in ("weight:bold", "underline:single", "fg-color:255,0,0"):
+        if wanted not in attributes or (start, end) != (0, 5):
+            raise Failure(f"highlighted text has {attributes} from {start} to {end}")
+
+    do(labels["Copy"], "Press")
+    expect_status(viewer, "Huevix 98 - Successfully copied text to clipboard")
+    wait_for('"Notes" on the clipboard', lambda: clipboard() == "Notes")
+
+    # The same from the keyboard: from the text, Tab reaches Select File...
+    # and then Copy; Space presses it. The X focus went elsewhere when the
+    # open-file dialog closed.
+    content.setSelection(0, 6, 11)
+    give_x_focus("Huevix 98 - Readme")
+    do(text, "SetFocus")
+    wait_for("the text to have the focus", lambda: state(text, pyatspi.STATE_FOCUSED))
+    xdotool("key", "--delay", "20", "Tab", "Tab")
+    wait_for('"Copy" to have the focus', lambda: state(labels["Copy"], pyatspi.STATE_FOCUSED))
+    xdotool("key", "space")
+    wait_for('"for t" on the clipboard', lambda: clipboard() == "for t")
+
+    do(labels["Close"], "Press")
+    window_gone(app, "Huevix 98 - Readme")
+    log("readme viewer: the four label buttons are focusable buttons whose press works")
+
+
+def about_window(app):
+    do(menu_item(app, "About Huevix 98..."), "Press")
+    about = window(app, "frame", "About Huevix 98")
+    give_x_focus("About Huevix 98")
+    links = find_all(about, "link")
+    if len(links) != 2:
+        raise Failure(f"the about window has {len(links)} links, expected 2")
+    home, mail = sorted(links, key=lambda link: "@" in link.name)
+    for link in (home, mail):
+        check_label_button(link, "link")
+    before = len(opened_addresses())
+    do(home, "Press")
+    do(mail, "Press")
+    # Each address goes to a stand-in of its own, so they may arrive in
+    # either order.
+    wanted = sorted([home.name, "mailto:" + mail.name])
+    wait_for(f"the addresses {wanted}", lambda: sorted(opened_addresses()[before:]) == wanted)
+
+    close = find(about, "push button", "Close About")
+    check_label_button(close, "push button")
+    do(close, "Press")
+    window_gone(app, "About Huevix 98")
+    log("about window: both links and Close About are focusable and their press works")
+
+
+def options_window(app, main_frame):
+    do(menu_item(app, "Show Options"), "Press")
+    options = window(app, "dialog", "Options for Huevix 98")
+    give_x_focus("Options for Huevix 98")
+    for name in ("Add Shortcuts to Start Menu", "Add Shortcut to Desktop"):
+        find(options, "check box", name)
+    for name in ("Apply", "OK", "Cancel"):
+        find(options, "push button", name)
+
+    tab = find(options, "page tab", "About")
+    do(tab, "Press")
+    links = wait_for("the home-page link on the About tab", lambda: find_all(options, "link"))
+    if len(links) != 1:
+        raise Failure(f"the About tab has {len(links)} links, expected 1")
+    home = links[0]
+    check_label_button(home, "link")
+    before = len(opened_addresses())
+    do(home, "Press")
+    wait_for(f"the address {home.name}", lambda: opened_addresses()[before:] == [home.name])
+
+    # The mail address there does nothing when clicked: it is text, not a link.
+    mail = [n for n in find_all(options, "label") if "@" in n.name]
+    if len(mail) != 1 or state(mail[0], pyatspi.STATE_FOCUSABLE) or actions(mail[0]):
+        raise Failure("the About tab's mail address is not plain text")
+
+    do(find(options, "push button", "Cancel"), "Press")
+    window_gone(app, "Options for Huevix 98")
+    slider = find(main_frame, "slider", "Red")
+    wait_for("the main window enabled again", lambda: state(slider, pyatspi.STATE_ENABLED))
+    log("options window: the home-page link is focusable and its press works")
+
+
+def main():
+    app = program()
+    main_frame = main_window(app)
+    readme_viewer(app)
+    about_window(app)
+    options_window(app, main_frame)
+    # The program may end before its answer arrives; atspi.sh checks that it
+    # ended, and how.
+    try:
+        do(menu_item(app, "Exit"), "Press")
+    except Exception as error:
+        log(f"File > Exit: {error}")
+    log("passed")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except Failure as failure:
+        print(f"atspi: FAILED: {failure}", file=sys.stderr, flush=True)
+        sys.exit(1)
