@@ -1,6 +1,6 @@
 // How long the readme viewer takes to read its largest file: a 64,000-byte RTF
 // file (the most Select File... accepts) read from disk into a QTextDocument.
-#include "toolkit/rtfreader.h"
+#include "rtf/rtfreader.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QByteArray>

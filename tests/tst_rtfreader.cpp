@@ -1,4 +1,4 @@
-#include "toolkit/rtfreader.h"
+#include "rtf/rtfreader.h"
 
 #include <QTest>
 #include <QTextBlock>

@@ -1,0 +1,974 @@
+#include "rtf/reader.h"
+
+#include "rtf/codepages.h"
+#include "rtf/controlwords.h"
+#include "rtf/documentbuilder.h"
+#include "rtf/lists.h"
+#include "rtf/state.h"
+
+#include <QTextDocument>
+#include <QTextOption>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace rtf {
+namespace {
+
+// The RTF specification's own limit; a longer word is read whole and unknown.
+constexpr qsizetype maxWordLength = 32;
+// Further digits are read and dropped, so a parameter never overflows.
+constexpr int maxParameterDigits = 10;
+constexpr int maxUnicodeSkip = 16;
+// 1638 points, the largest size the old rich text control took.
+constexpr int maxHalfPoints = 3276;
+// 22 inches, the widest page the old platform knew.
+constexpr int maxIndentTwips = 31680;
+constexpr qsizetype maxFontNameBytes = 256;
+// Word's own bounds for a list's start number and the length of a level text.
+constexpr int maxListStart = 32767;
+constexpr std::size_t maxLevelTextUnits = 256;
+// Half an inch, RTF's tab stops when \deftab does not say.
+constexpr int defaultTabTwips = 720;
+constexpr double twipsPerPixel = 15.0;
+constexpr int noFont = std::numeric_limits<int>::min();
+
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Bytes that are text as they stand, read a stretch at a time.
+bool isPlainTextByte(char c)
+{
+    return static_cast<uchar>(c) >= 0x20 && c != '{' && c != '}' && c != '\\';
+}
+
+int hexValue(char c)
+{
+    if (isDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+int clampIndent(int twips)
+{
+    return std::clamp(twips, -maxIndentTwips, maxIndentTwips);
+}
+
+class Reader
+{
+public:
+    Reader(QByteArrayView input, QTextDocument *document)
+        : m_input(input), m_document(document), m_builder(document, m_tables)
+    {
+        setDefaultTab(defaultTabTwips);
+        // The state outside every group; "{\rtf" opens the document's group.
+        m_groups.emplace_back();
+    }
+
+    void run()
+    {
+        const qsizetype size = m_input.size();
+        while (m_position < size && !m_finished) {
+            switch (m_input[m_position]) {
+            case '{':
+                ++m_position;
+                openGroup();
+                break;
+            case '}':
+                ++m_position;
+                closeGroup();
+                break;
+            case '\\':
+                readControl();
+                break;
+            case '\r':
+            case '\n':
+                // Line ends in RTF only wrap the file's lines.
+                ++m_position;
+                break;
+            default:
+                readText();
+                break;
+            }
+        }
+        finish();
+    }
+
+private:
+    Group &group() { return m_groups.back(); }
+
+    void openGroup()
+    {
+        m_fallbackLeft = 0;
+        resolveStar();
+        // Nothing inside a skipped group matters but where it ends.
+        if (group().destination == Destination::Skip) {
+            ++m_skipDepth;
+            return;
+        }
+        m_groups.push_back(m_groups.back());
+    }
+
+    void closeGroup()
+    {
+        m_fallbackLeft = 0;
+        m_starPending = false;
+        if (m_skipDepth > 0) {
+            --m_skipDepth;
+            return;
+        }
+        if (group().destination == Destination::FontTable)
+            commitFont();
+        // The document's own group ends the document; what follows is not read.
+        if (m_groups.size() <= 2) {
+            m_finished = true;
+            return;
+        }
+        if (m_levelGroup == m_groups.size()) {
+            finishLevel();
+            m_levelGroup = 0;
+        }
+        m_groups.pop_back();
+    }
+
+    // "\*" makes the destination that follows skipped when the reader does not
+    // know its word; anything but a word after it leaves nothing to know.
+    void resolveStar()
+    {
+        if (!m_starPending)
+            return;
+        m_starPending = false;
+        group().destination = Destination::Skip;
+    }
+
+    void readText()
+    {
+        resolveStar();
+        const qsizetype start = m_position;
+        if (!isPlainTextByte(m_input[start])) {
+            ++m_position;
+            if (!takeFallback())
+                textByte(static_cast<uchar>(m_input[start]));
+            return;
+        }
+        qsizetype end = start + 1;
+        while (end < m_input.size() && isPlainTextByte(m_input[end]))
+            ++end;
+        m_position = end;
+        QByteArrayView bytes = m_input.sliced(start, end - start);
+        const qsizetype fallback = std::min<qsizetype>(m_fallbackLeft, bytes.size());
+        m_fallbackLeft -= static_cast<int>(fallback);
+        bytes = bytes.sliced(fallback);
+        if (bytes.isEmpty())
+            return;
+        if (group().destination == Destination::Text) {
+            if (!group().chars.hidden)
+                appendBytes(bytes);
+            return;
+        }
+        for (const char c : bytes)
+            tableByte(static_cast<uchar>(c));
+    }
+
+    void readControl()
+    {
+        const qsizetype size = m_input.size();
+        ++m_position;
+        if (m_position >= size)
+            return;
+        const char first = m_input[m_position];
+        if (isLetter(first)) {
+            const qsizetype start = m_position;
+            while (m_position < size && isLetter(m_input[m_position]))
+                ++m_position;
+            const QByteArrayView word =
+                m_input.sliced(start, std::min(m_position - start, maxWordLength + 1));
+            bool negative = false;
+            if (m_position + 1 < size && m_input[m_position] == '-' &&
+                isDigit(m_input[m_position + 1])) {
+                negative = true;
+                ++m_position;
+            }
+            bool hasParameter = false;
+            qint64 value = 0;
+            int digits = 0;
+            while (m_position < size && isDigit(m_input[m_position])) {
+                if (digits < maxParameterDigits)
+                    value = value * 10 + (m_input[m_position] - '0');
+                ++digits;
+                ++m_position;
+                hasParameter = true;
+            }
+            if (m_position < size && m_input[m_position] == ' ')
+                ++m_position;
+            value = std::min<qint64>(value, std::numeric_limits<int>::max());
+            controlWord(word, hasParameter, static_cast<int>(negative ? -value : value));
+            return;
+        }
+        if (first == '\'') {
+            resolveStar();
+            ++m_position;
+            const int high = m_position < size ? hexValue(m_input[m_position]) : -1;
+            if (high < 0)
+                return;
+            ++m_position;
+            const int low = m_position < size ? hexValue(m_input[m_position]) : -1;
+            if (low < 0)
+                return;
+            ++m_position;
+            if (!takeFallback())
+                textByte(static_cast<uchar>(high * 16 + low));
+            return;
+        }
+        ++m_position;
+        controlSymbol(first);
+    }
+
+    // After \uN the next \ucN characters are the fallback for readers without
+    // Unicode; a control word, symbol or \'hh counts as one.
+    bool takeFallback()
+    {
+        if (m_fallbackLeft <= 0)
+            return false;
+        --m_fallbackLeft;
+        return true;
+    }
+
+    void controlWord(QByteArrayView name, bool hasParameter, int parameter)
+    {
+        const WordInfo info = lookUp(name);
+        const bool starred = std::exchange(m_starPending, false);
+        if (info.word == Word::Bin) {
+            // Binary data would otherwise be read as text and control words.
+            const qsizetype length = hasParameter ? std::max(parameter, 0) : 0;
+            m_position += std::min(length, m_input.size() - m_position);
+            takeFallback();
+            return;
+        }
+        if (takeFallback())
+            return;
+        Group &g = group();
+        if (g.destination == Destination::Skip)
+            return;
+        if (starred && info.word == Word::Unknown) {
+            g.destination = Destination::Skip;
+            return;
+        }
+        if (isListWord(info.word)) {
+            listWord(info.word, hasParameter, parameter);
+            return;
+        }
+        const bool on = !hasParameter || parameter != 0;
+        CharState &chars = g.chars;
+        ParagraphState &paragraph = g.paragraph;
+        switch (info.word) {
+        case Word::Unknown:
+        case Word::Ignored:
+            break;
+        case Word::SkippedDestination:
+            g.destination = Destination::Skip;
+            break;
+        case Word::FontTable:
+            g.destination = Destination::FontTable;
+            break;
+        case Word::ColourTable:
+            g.destination = Destination::ColourTable;
+            resetColour();
+            break;
+        case Word::Par:
+            if (g.destination == Destination::Text)
+                paragraphBreak();
+            break;
+        case Word::Line:
+            textCharacter(QChar::LineSeparator);
+            break;
+        case Word::Tab:
+            textCharacter(u'\t');
+            break;
+        case Word::Character:
+            textCharacter(static_cast<char32_t>(info.value));
+            break;
+        case Word::Pard:
+            paragraph = ParagraphState();
+            break;
+        case Word::Plain:
+            chars = CharState();
+            break;
+        case Word::Bold:
+            chars.bold = on;
+            break;
+        case Word::Italic:
+            chars.italic = on;
+            break;
+        case Word::Underline:
+            chars.underline = on;
+            break;
+        case Word::UnderlineNone:
+            chars.underline = false;
+            break;
+        case Word::Strike:
+            chars.strike = on;
+            break;
+        case Word::Hidden:
+            chars.hidden = on;
+            break;
+        case Word::Super:
+            chars.vertical = 1;
+            break;
+        case Word::Sub:
+            chars.vertical = -1;
+            break;
+        case Word::NoSuperSub:
+            chars.vertical = 0;
+            break;
+        case Word::FontSize:
+            chars.halfPoints = hasParameter && parameter > 0
+                                   ? std::clamp(parameter, 2, maxHalfPoints)
+                                   : defaultHalfPoints;
+            break;
+        case Word::Font:
+            if (g.destination == Destination::FontTable)
+                startFont(hasParameter ? parameter : 0);
+            else if (g.destination == Destination::ListLevel && hasParameter)
+                withLevel([&](ListLevel &level) { level.font = parameter; });
+            else if (hasParameter && parameter >= 0)
+                chars.font = parameter;
+            break;
+        case Word::Foreground:
+            chars.foreground = hasParameter ? parameter : -1;
+            break;
+        case Word::Background:
+            chars.background = hasParameter ? parameter : -1;
+            break;
+        case Word::AlignLeft:
+            paragraph.alignment = Qt::AlignLeft;
+            break;
+        case Word::AlignCentre:
+            paragraph.alignment = Qt::AlignHCenter;
+            break;
+        case Word::AlignRight:
+            paragraph.alignment = Qt::AlignRight;
+            break;
+        case Word::AlignJustify:
+            paragraph.alignment = Qt::AlignJustify;
+            break;
+        case Word::LeftIndent:
+            paragraph.leftIndent = clampIndent(parameter);
+            break;
+        case Word::RightIndent:
+            paragraph.rightIndent = clampIndent(parameter);
+            break;
+        case Word::FirstIndent:
+            paragraph.firstIndent = clampIndent(parameter);
+            break;
+        case Word::SpaceBefore:
+            paragraph.spaceBefore = std::clamp(parameter, 0, maxIndentTwips);
+            break;
+        case Word::SpaceAfter:
+            paragraph.spaceAfter = std::clamp(parameter, 0, maxIndentTwips);
+            break;
+        case Word::UnicodeSkip:
+            if (hasParameter)
+                g.unicodeSkip =
+                    static_cast<unsigned char>(std::clamp(parameter, 0, maxUnicodeSkip));
+            break;
+        case Word::Unicode:
+            if (hasParameter) {
+                if (g.destination == Destination::Text)
+                    unicodeUnit(parameter);
+                else if (g.destination == Destination::LevelText)
+                    levelTextUnit({static_cast<char32_t>(parameter & 0xFFFF), false});
+                m_fallbackLeft = g.unicodeSkip;
+            }
+            break;
+        case Word::AnsiCodePage:
+            if (hasParameter)
+                setDocumentCodePage(parameter);
+            break;
+        case Word::Ansi:
+            setDocumentCodePage(1252);
+            break;
+        case Word::Mac:
+            setDocumentCodePage(10000);
+            break;
+        case Word::Pc:
+            setDocumentCodePage(437);
+            break;
+        case Word::Pca:
+            setDocumentCodePage(850);
+            break;
+        case Word::DefaultTab:
+            if (hasParameter && parameter > 0)
+                setDefaultTab(std::min(parameter, maxIndentTwips));
+            break;
+        case Word::DefaultFont:
+            if (hasParameter) {
+                flushBytes();
+                m_builder.tablesChanged();
+                m_tables.defaultFont = parameter;
+                m_codePageFont = noFont;
+            }
+            break;
+        case Word::FontFamily:
+            if (g.destination == Destination::FontTable)
+                m_fontEntry.hint = static_cast<QFont::StyleHint>(info.value);
+            break;
+        case Word::FontCharset:
+            if (g.destination == Destination::FontTable)
+                m_fontCharsetCodePage = codePageOfCharset(parameter);
+            break;
+        case Word::FontCodePage:
+            if (g.destination == Destination::FontTable && isKnownCodePage(parameter))
+                m_fontEntry.codePage = parameter;
+            break;
+        case Word::Red:
+        case Word::Green:
+        case Word::Blue:
+            if (g.destination == Destination::ColourTable) {
+                const int component = std::clamp(parameter, 0, 255);
+                (info.word == Word::Red     ? m_red
+                 : info.word == Word::Green ? m_green
+                                            : m_blue) = component;
+                m_colourGiven = true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    template <typename Change> void withLevel(Change change)
+    {
+        if (ListLevel *level = m_lists.currentLevel())
+            change(*level);
+    }
+
+    template <typename Change> void withOverride(Change change)
+    {
+        if (ListOverride *listOverride = m_lists.currentOverride())
+            change(*listOverride);
+    }
+
+    // The list tables may stand anywhere, even in the body where a broken
+    // writer put them; their names and texts are never the document's text.
+    void listWord(Word word, bool hasParameter, int parameter)
+    {
+        Group &g = group();
+        const Destination d = g.destination;
+        switch (word) {
+        case Word::ListText:
+            if (d == Destination::Text)
+                m_listTextSeen = true;
+            break;
+        case Word::ListTable:
+            g.destination = Destination::ListTable;
+            break;
+        case Word::List:
+            m_lists.addList();
+            g.destination = Destination::List;
+            break;
+        case Word::ListId:
+            if (d == Destination::List)
+                m_lists.currentList()->id = parameter;
+            else if (d == Destination::ListOverride)
+                withOverride([&](ListOverride &o) { o.listId = parameter; });
+            break;
+        case Word::ListLevel:
+            if (d == Destination::List && m_levelGroup == 0) {
+                m_lists.addLevel();
+                g.destination = Destination::ListLevel;
+                m_levelGroup = m_groups.size();
+            } else {
+                g.destination = Destination::Skip;
+            }
+            break;
+        case Word::LevelFormat:
+            if (d == Destination::ListLevel)
+                withLevel([&](ListLevel &level) { level.format = parameter; });
+            break;
+        case Word::LevelStartAt:
+            if (d == Destination::ListLevel) {
+                withLevel([&](ListLevel &level) {
+                    level.startAt = std::clamp(parameter, 0, maxListStart);
+                });
+            } else if (d == Destination::ListOverrideLevel) {
+                withOverride([&](ListOverride &o) {
+                    if (o.restartsLevel && o.levelsSeen <= listLevels)
+                        o.startAt[o.levelsSeen - 1] = std::clamp(parameter, 0, maxListStart);
+                });
+            }
+            break;
+        case Word::LevelFollow:
+            if (d == Destination::ListLevel)
+                withLevel([&](ListLevel &level) { level.follow = parameter; });
+            break;
+        case Word::LevelLegal:
+            if (d == Destination::ListLevel)
+                withLevel([&](ListLevel &level) { level.legal = !hasParameter || parameter; });
+            break;
+        case Word::LevelNoRestart:
+            if (d == Destination::ListLevel)
+                withLevel([&](ListLevel &level) { level.noRestart = !hasParameter || parameter; });
+            break;
+        case Word::LevelText:
+            if (d == Destination::ListLevel) {
+                g.destination = Destination::LevelText;
+                m_levelTextDone = false;
+                withLevel([](ListLevel &level) { level.textUnits.clear(); });
+            }
+            break;
+        case Word::LevelNumbers:
+            if (d == Destination::ListLevel) {
+                g.destination = Destination::LevelNumbers;
+                m_levelNumbersDone = false;
+                withLevel([](ListLevel &level) { level.numberPlaces.clear(); });
+            }
+            break;
+        case Word::ListOverride:
+            m_lists.addOverride();
+            g.destination = Destination::ListOverride;
+            break;
+        case Word::ListOverrideLevel:
+            if (d == Destination::ListOverride) {
+                withOverride([](ListOverride &o) {
+                    ++o.levelsSeen;
+                    o.restartsLevel = false;
+                });
+                g.destination = Destination::ListOverrideLevel;
+            }
+            break;
+        case Word::ListOverrideStartAt:
+            if (d == Destination::ListOverrideLevel)
+                withOverride([](ListOverride &o) { o.restartsLevel = true; });
+            break;
+        case Word::ListNumber:
+            if (d == Destination::ListOverride)
+                withOverride([&](ListOverride &o) { o.number = parameter; });
+            else if (d == Destination::Text)
+                g.paragraph.list = std::max(parameter, 0);
+            break;
+        case Word::ListLevelNumber:
+            if (d == Destination::Text)
+                g.paragraph.listLevel = std::clamp(parameter, 0, listLevels - 1);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void controlSymbol(char symbol)
+    {
+        if (symbol == '*') {
+            if (!takeFallback() && group().destination != Destination::Skip)
+                m_starPending = true;
+            return;
+        }
+        resolveStar();
+        if (takeFallback())
+            return;
+        Group &g = group();
+        if (g.destination == Destination::Skip)
+            return;
+        switch (symbol) {
+        case '\\':
+        case '{':
+        case '}':
+            textByte(static_cast<uchar>(symbol));
+            break;
+        case '~':
+            textCharacter(QChar::Nbsp);
+            break;
+        case '_':
+            textCharacter(u'\u2011');
+            break;
+        case '\r':
+        case '\n':
+            if (g.destination == Destination::Text)
+                paragraphBreak();
+            break;
+        default:
+            // "\-" (an optional hyphen), "\:" and "\|" show nothing.
+            break;
+        }
+    }
+
+    void textByte(uchar byte)
+    {
+        if (group().destination != Destination::Text) {
+            tableByte(byte);
+            return;
+        }
+        if (byte == '\t') {
+            textCharacter(u'\t');
+            return;
+        }
+        if (byte < 0x20 || group().chars.hidden)
+            return;
+        const char c = static_cast<char>(byte);
+        appendBytes(QByteArrayView(&c, 1));
+    }
+
+    // Text of the tables, which is never the document's.
+    void tableByte(uchar byte)
+    {
+        switch (group().destination) {
+        case Destination::FontTable:
+            fontTableByte(byte);
+            break;
+        case Destination::ColourTable:
+            if (byte == ';')
+                commitColour();
+            break;
+        case Destination::LevelText:
+            if (byte == ';' && levelTextComplete())
+                m_levelTextDone = true;
+            else
+                levelTextUnit({byte, true});
+            break;
+        case Destination::LevelNumbers:
+            if (byte == ';')
+                m_levelNumbersDone = true;
+            else if (!m_levelNumbersDone)
+                withLevel([&](ListLevel &level) {
+                    if (level.numberPlaces.size() < listLevels)
+                        level.numberPlaces.push_back(byte);
+                });
+            break;
+        default:
+            break;
+        }
+    }
+
+    void appendBytes(QByteArrayView bytes)
+    {
+        resolveSurrogate();
+        const CharState &chars = group().chars;
+        const int codePage = codePageFor(chars);
+        if (!m_pendingBytes.isEmpty() && !(chars == m_pendingState))
+            flushBytes();
+        // Single bytes are characters of their own; only the code pages where
+        // a character may take two bytes wait for the rest.
+        if (codePage == defaultCodePage) {
+            flushBytes();
+            m_codePages.decode(codePage, bytes, m_builder.runText(chars));
+            return;
+        }
+        if (m_pendingBytes.isEmpty()) {
+            m_pendingState = chars;
+            m_pendingCodePage = codePage;
+        }
+        m_pendingBytes.append(bytes);
+    }
+
+    void flushBytes()
+    {
+        if (m_pendingBytes.isEmpty())
+            return;
+        m_codePages.decode(m_pendingCodePage, m_pendingBytes, m_builder.runText(m_pendingState));
+        m_pendingBytes.clear();
+    }
+
+    void textCharacter(char32_t character)
+    {
+        if (group().destination != Destination::Text || group().chars.hidden)
+            return;
+        appendCharacter(character);
+    }
+
+    void appendCharacter(char32_t character)
+    {
+        resolveSurrogate();
+        flushBytes();
+        QString &text = m_builder.runText(group().chars);
+        if (QChar::requiresSurrogates(character)) {
+            text.append(QChar(QChar::highSurrogate(character)));
+            text.append(QChar(QChar::lowSurrogate(character)));
+        } else {
+            text.append(QChar(static_cast<char16_t>(character)));
+        }
+    }
+
+    // \uN takes a signed 16-bit number; characters beyond the first plane come
+    // as two of them, a surrogate pair.
+    void unicodeUnit(int value)
+    {
+        if (group().chars.hidden)
+            return;
+        const int unit = value < 0 ? value + 0x10000 : value;
+        if (unit < 0 || unit > 0xFFFF) {
+            appendCharacter(QChar::ReplacementCharacter);
+            return;
+        }
+        const auto code = static_cast<char16_t>(unit);
+        if (QChar::isHighSurrogate(code)) {
+            resolveSurrogate();
+            m_highSurrogate = code;
+            return;
+        }
+        if (QChar::isLowSurrogate(code)) {
+            if (m_highSurrogate == 0) {
+                appendCharacter(QChar::ReplacementCharacter);
+                return;
+            }
+            const char32_t character = QChar::surrogateToUcs4(m_highSurrogate, code);
+            m_highSurrogate = 0;
+            appendCharacter(character);
+            return;
+        }
+        if (code < 0x20 && code != '\t')
+            return;
+        appendCharacter(symbolCharacter(codePageFor(group().chars), code));
+    }
+
+    // A high surrogate not followed by its low half shows as a replacement.
+    void resolveSurrogate()
+    {
+        if (m_highSurrogate == 0)
+            return;
+        m_highSurrogate = 0;
+        appendCharacter(QChar::ReplacementCharacter);
+    }
+
+    void setDefaultTab(int twips)
+    {
+        QTextOption option = m_document->defaultTextOption();
+        option.setTabStopDistance(twips / twipsPerPixel);
+        m_document->setDefaultTextOption(option);
+    }
+
+    void setDocumentCodePage(int codePage)
+    {
+        flushBytes();
+        m_documentCodePage = isKnownCodePage(codePage) ? codePage : defaultCodePage;
+        m_codePageFont = noFont;
+    }
+
+    int codePageOf(int fontNumber) const
+    {
+        if (const FontEntry *font = m_tables.font(fontNumber); font && font->codePage != 0)
+            return font->codePage;
+        return m_documentCodePage;
+    }
+
+    // Asked for every stretch of text: the answer is kept until a font, the
+    // default font or the document's code page changes.
+    int codePageFor(const CharState &chars)
+    {
+        if (chars.font != m_codePageFont) {
+            m_codePageFont = chars.font;
+            m_codePage = codePageOf(chars.font);
+        }
+        return m_codePage;
+    }
+
+    void paragraphBreak()
+    {
+        if (group().chars.hidden)
+            return;
+        resolveSurrogate();
+        flushBytes();
+        endParagraph(true);
+    }
+
+    void endParagraph(bool numbered)
+    {
+        const Group &g = group();
+        if (g.paragraph.list > 0) {
+            // Counted even where the writer wrote the label out, so that the
+            // paragraphs after it are numbered on from it.
+            const std::optional<ListLabel> label =
+                m_lists.next(g.paragraph.list, g.paragraph.listLevel);
+            if (label && numbered && !m_listTextSeen) {
+                CharState chars = g.chars;
+                if (label->font >= 0)
+                    chars.font = label->font;
+                m_builder.prependToParagraph(label->text, chars);
+            }
+        }
+        m_listTextSeen = false;
+        m_builder.endParagraph(g.paragraph);
+    }
+
+    void finish()
+    {
+        resolveSurrogate();
+        flushBytes();
+        // A paragraph mark opens the next paragraph only when something
+        // follows it, so the usual "\par}" at the end leaves no empty line.
+        const bool hasText = m_builder.paragraphHasText();
+        if (hasText || !m_builder.hasBlocks())
+            endParagraph(hasText);
+        m_builder.finish();
+    }
+
+    // The font table: "\f1\fswiss\fcharset0 Arial;", in a group of its own or
+    // one after the other.
+    void startFont(int number)
+    {
+        commitFont();
+        m_fontEntryOpen = true;
+        m_fontNumber = number;
+        m_fontEntry = FontEntry();
+        m_fontCharsetCodePage = 0;
+        m_fontNameBytes.clear();
+    }
+
+    void fontTableByte(uchar byte)
+    {
+        if (!m_fontEntryOpen)
+            return;
+        if (byte == ';')
+            commitFont();
+        else if (byte >= 0x20 && m_fontNameBytes.size() < maxFontNameBytes)
+            m_fontNameBytes.append(static_cast<char>(byte));
+    }
+
+    void commitFont()
+    {
+        if (!m_fontEntryOpen)
+            return;
+        m_fontEntryOpen = false;
+        if (m_fontEntry.codePage == 0)
+            m_fontEntry.codePage = m_fontCharsetCodePage;
+        const int nameCodePage =
+            isKnownCodePage(m_fontEntry.codePage) ? m_fontEntry.codePage : m_documentCodePage;
+        m_fontEntry.name = m_codePages.decode(nameCodePage, m_fontNameBytes).trimmed();
+        if (const int symbol = codePageOfFontName(m_fontEntry.name))
+            m_fontEntry.codePage = symbol;
+        if (m_fontEntry.name.isEmpty())
+            return;
+        flushBytes();
+        m_builder.tablesChanged();
+        m_tables.fonts.insert_or_assign(m_fontNumber, m_fontEntry);
+        m_codePageFont = noFont;
+    }
+
+    // The colour table: "\red255\green0\blue0;" per entry; an entry with no
+    // components (usually the first) is the automatic colour.
+    void resetColour()
+    {
+        m_red = m_green = m_blue = 0;
+        m_colourGiven = false;
+    }
+
+    void commitColour()
+    {
+        flushBytes();
+        m_builder.tablesChanged();
+        m_tables.colours.push_back(m_colourGiven ? QColor(m_red, m_green, m_blue) : QColor());
+        resetColour();
+    }
+
+    // "\leveltext" ends at the ";" after as many characters as its first one
+    // counts; a ";" before that is one of its characters.
+    bool levelTextComplete()
+    {
+        const ListLevel *level = m_lists.currentLevel();
+        return !level || level->textUnits.empty() ||
+               level->textUnits.size() > level->textUnits.front().value;
+    }
+
+    void levelTextUnit(LevelTextUnit unit)
+    {
+        if (m_levelTextDone)
+            return;
+        withLevel([&](ListLevel &level) {
+            if (level.textUnits.size() < maxLevelTextUnits)
+                level.textUnits.push_back(unit);
+        });
+    }
+
+    // The level's text is decoded once its font is known, which the writers
+    // give after the text.
+    void finishLevel()
+    {
+        ListLevel *level = m_lists.currentLevel();
+        if (!level)
+            return;
+        const int codePage = level->font >= 0 ? codePageOf(level->font) : m_documentCodePage;
+        QString text;
+        QByteArray bytes;
+        auto decodeBytes = [&] {
+            m_codePages.decode(codePage, bytes, text);
+            bytes.clear();
+        };
+        for (std::size_t i = 0; i < level->textUnits.size(); ++i) {
+            const LevelTextUnit unit = level->textUnits[i];
+            // The count and the number places are values, not characters.
+            if (i == 0 || (unit.isByte && unit.value < 0x20)) {
+                decodeBytes();
+                text += QChar(static_cast<char16_t>(unit.value));
+            } else if (unit.isByte) {
+                bytes.append(static_cast<char>(unit.value));
+            } else {
+                decodeBytes();
+                text += QChar(static_cast<char16_t>(symbolCharacter(codePage, unit.value)));
+            }
+        }
+        decodeBytes();
+        level->text = text;
+    }
+
+    QByteArrayView m_input;
+    qsizetype m_position = 0;
+    bool m_finished = false;
+    QTextDocument *m_document;
+    Tables m_tables;
+    DocumentBuilder m_builder;
+
+    std::vector<Group> m_groups;
+    std::size_t m_skipDepth = 0;
+    int m_fallbackLeft = 0;
+    bool m_starPending = false;
+    char16_t m_highSurrogate = 0;
+
+    int m_documentCodePage = defaultCodePage;
+    CodePages m_codePages;
+    int m_codePageFont = noFont;
+    int m_codePage = defaultCodePage;
+
+    // Bytes of a code page whose characters may take two of them.
+    QByteArray m_pendingBytes;
+    CharState m_pendingState;
+    int m_pendingCodePage = defaultCodePage;
+
+    bool m_fontEntryOpen = false;
+    int m_fontNumber = 0;
+    FontEntry m_fontEntry;
+    int m_fontCharsetCodePage = 0;
+    QByteArray m_fontNameBytes;
+
+    int m_red = 0;
+    int m_green = 0;
+    int m_blue = 0;
+    bool m_colourGiven = false;
+
+    Lists m_lists;
+    // The depth of the group that opened the list level being read, 0 when none.
+    std::size_t m_levelGroup = 0;
+    bool m_levelTextDone = false;
+    bool m_levelNumbersDone = false;
+    bool m_listTextSeen = false;
+};
+
+} // namespace
+
+void readInto(QByteArrayView input, QTextDocument *document)
+{
+    Reader(input, document).run();
+}
+
+} // namespace rtf
