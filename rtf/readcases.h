@@ -124,7 +124,7 @@ template <typename Row> void reads(Row row)
         "{\\rtf1\\mac\\ansicpg10001\\deff0\r\n\\'83\\'56\\'83\\'93\\'83\\'5a\\'83\\'54\\par\r\n}",
         u"シンセサ"_qs);
     row("mac: Japanese in a Mac Shift-JIS font",
-        "{\\rtf1\\mac\\ansicpg10001\\cocoartf102{\\fonttbl\\f0\\fnil\\fcharset78 "
+        "{\\rtf1\\mac\\ansicpg10000\\cocoartf102{\\fonttbl\\f0\\fnil\\fcharset78 "
         "HiraKakuPro-W3;}\r\n\\f0\\fs24 \\cf0 \\'83\\'56\\'83\\'93\\'83\\'5a\\'83\\'54}",
         u"[HiraKakuPro-W3|シンセサ]"_qs);
     row("mac: Japanese in a Shift-JIS font",
