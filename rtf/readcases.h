@@ -194,12 +194,12 @@ template <typename Row> void reads(Row row)
         "\\cellx2000\\cellx4000\\nestrow}{\\nonesttables NESTED FALLBACK ONE\\par}\r\n"
         "\\pard\\intbl\\itap1 \\cell\\row}",
         u"Outer A\nDeep A\tDeep B\t\n\t"_qs);
-    row("a list table in the body shows nothing",
+    row("a list table in the body shows nothing, and numbers",
         "{\\rtf1\\ansi\r\n{\\list\\listtemplateid1382206859\\listhybrid{\\listlevel\\levelnfc23"
         "{\\leveltext\\'01\\'b7;}{\\levelnumbers;}}{\\listname "
         ".........List1382206859_1;}\\listid1382206859}\r\n"
-        "{\\listoverride\\listid1382206859\\listoverridecount0\\ls1}\\pard Text\\par}",
-        u"Text"_qs);
+        "{\\listoverride\\listid1382206859\\listoverridecount0\\ls1}\\pard\\ls1 Text\\par}",
+        u"·\tText"_qs);
 
     // Lists numbered from the list table alone, as Word, LibreOffice and
     // WordPad write them.
