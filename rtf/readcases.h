@@ -265,6 +265,13 @@ template <typename Row> void reads(Row row)
         u"1\ta\n2\tb\n5\tc\n6\td"_qs);
     row("list: the number takes the paragraph mark's format",
         "{\\rtf1\\ansi\r\n" + outline + "\\pard\\ls1 {\\i One}\\b\\par}", u"[b|1\t][i|One]"_qs);
+    row("list: a semicolon within the level text",
+        "{\\rtf1\\ansi{\\*\\listtable{\\list{\\listlevel{\\leveltext\\'02\\'00;;}"
+        "{\\levelnumbers\\'01;}}\\listid5}}{\\*\\listoverridetable{\\listoverride\\listid5\\ls1}}"
+        "\\pard\\ls1 x}",
+        u"1;\tx"_qs);
+    row("list: the only paragraph, empty, is numbered",
+        "{\\rtf1\\ansi\r\n" + outline + "\\pard\\ls1}", u"1\t"_qs);
     row("list: a number the tables do not define shows none",
         "{\\rtf1\\ansi\r\n" + outline + "\\pard\\ls9 One\\par\\pard\\ls1\\ilvl8 Two\\par}",
         u"One\n1.1.1\tTwo"_qs);

@@ -780,10 +780,10 @@ private:
             return;
         resolveSurrogate();
         flushBytes();
-        endParagraph(true);
+        endParagraph();
     }
 
-    void endParagraph(bool numbered)
+    void endParagraph()
     {
         const Group &g = group();
         if (g.paragraph.list > 0) {
@@ -791,7 +791,7 @@ private:
             // paragraphs after it are numbered on from it.
             const std::optional<ListLabel> label =
                 m_lists.next(g.paragraph.list, g.paragraph.listLevel);
-            if (label && numbered && !m_listTextSeen) {
+            if (label && !m_listTextSeen) {
                 CharState chars = g.chars;
                 if (label->font >= 0)
                     chars.font = label->font;
@@ -808,9 +808,8 @@ private:
         flushBytes();
         // A paragraph mark opens the next paragraph only when something
         // follows it, so the usual "\par}" at the end leaves no empty line.
-        const bool hasText = m_builder.paragraphHasText();
-        if (hasText || !m_builder.hasBlocks())
-            endParagraph(hasText);
+        if (m_builder.paragraphHasText() || !m_builder.hasBlocks())
+            endParagraph();
         m_builder.finish();
     }
 
