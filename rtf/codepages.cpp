@@ -345,15 +345,22 @@ const char *codePageName(int codePage)
     }
 }
 
+constexpr std::array<char16_t, 256> windows1252 = [] {
+    std::array<char16_t, 256> table{};
+    for (int byte = 0; byte < 0x100; ++byte)
+        table[byte] = byte >= 0x80 && byte < 0xA0 ? windows1252High[byte - 0x80] : byte;
+    return table;
+}();
+
+// Written into the string's own room: most runs are a few words, and the cost
+// of appending them is mostly the appending.
 void appendWindows1252(QByteArrayView bytes, QString &out)
 {
     const qsizetype start = out.size();
     out.resize(start + bytes.size());
-    QChar *to = out.data() + start;
-    for (const char c : bytes) {
-        const auto byte = static_cast<uchar>(c);
-        *to++ = byte >= 0x80 && byte < 0xA0 ? QChar(windows1252High[byte - 0x80]) : QChar(byte);
-    }
+    auto *to = reinterpret_cast<char16_t *>(out.data()) + start;
+    for (const char c : bytes)
+        *to++ = windows1252[static_cast<uchar>(c)];
 }
 
 bool isSymbolCodePage(int codePage)

@@ -3,8 +3,10 @@
 #include <QFont>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 
 namespace rtf {
 namespace {
@@ -32,16 +34,70 @@ constexpr std::string_view ignoredWords =
     "listsimple listrestarthdn leveljc leveljcn levelspace levelindent levelold "
     "levelprev levelprevspace leveltemplateid";
 
-using Table = std::unordered_map<std::string_view, WordInfo>;
-
-void addAll(Table &table, std::string_view names, Word word)
+// Looked up for every control word of a file, so kept simple and flat: open
+// addressing over a power-of-two array, with a hash of a few operations a byte.
+class Table
 {
-    for (std::string_view rest = names; !rest.empty();) {
-        const std::size_t end = std::min(rest.find(' '), rest.size());
-        table.emplace(rest.substr(0, end), WordInfo{word});
-        rest.remove_prefix(std::min(end + 1, rest.size()));
+public:
+    Table(std::initializer_list<std::pair<std::string_view, WordInfo>> words)
+    {
+        for (const auto &[name, info] : words)
+            add(name, info);
     }
-}
+
+    void add(std::string_view name, WordInfo info)
+    {
+        std::size_t slot = hash(name) & mask;
+        while (!m_slots[slot].name.empty() && m_slots[slot].name != name)
+            slot = (slot + 1) & mask;
+        if (m_slots[slot].name.empty())
+            m_slots[slot] = {name, info};
+    }
+
+    void addAll(std::string_view names, Word word)
+    {
+        for (std::string_view rest = names; !rest.empty();) {
+            const std::size_t end = std::min(rest.find(' '), rest.size());
+            add(rest.substr(0, end), WordInfo{word});
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+        }
+    }
+
+    WordInfo find(std::string_view name, std::uint32_t wordHash) const
+    {
+        for (std::size_t slot = finish(wordHash) & mask;; slot = (slot + 1) & mask) {
+            const Slot &s = m_slots[slot];
+            if (s.name.empty())
+                return {};
+            if (s.name.size() == name.size() &&
+                std::equal(name.begin(), name.end(), s.name.begin()))
+                return s.info;
+        }
+    }
+
+private:
+    // Several times the words known, so that a probe rarely goes past one slot.
+    static constexpr std::size_t size = 1024;
+    static constexpr std::size_t mask = size - 1;
+
+    struct Slot
+    {
+        std::string_view name;
+        WordInfo info;
+    };
+
+    static std::size_t finish(std::uint32_t wordHash) { return wordHash ^ (wordHash >> 15); }
+
+    static std::size_t hash(std::string_view name)
+    {
+        std::uint32_t h = wordHashStart;
+        for (const char c : name)
+            h = wordHashStep(h, c);
+        return finish(h);
+    }
+
+    std::array<Slot, size> m_slots{};
+};
 
 const Table &wordTable()
 {
@@ -155,8 +211,8 @@ const Table &wordTable()
             {"ls", {Word::ListNumber}},
             {"ilvl", {Word::ListLevelNumber}},
         };
-        addAll(t, skippedDestinations, Word::SkippedDestination);
-        addAll(t, ignoredWords, Word::Ignored);
+        t.addAll(skippedDestinations, Word::SkippedDestination);
+        t.addAll(ignoredWords, Word::Ignored);
         return t;
     }();
     return table;
@@ -164,11 +220,9 @@ const Table &wordTable()
 
 } // namespace
 
-WordInfo lookUp(QByteArrayView word)
+WordInfo lookUp(QByteArrayView word, std::uint32_t hash)
 {
-    const Table &table = wordTable();
-    const auto found = table.find(std::string_view(word.data(), word.size()));
-    return found == table.end() ? WordInfo{} : found->second;
+    return wordTable().find(std::string_view(word.data(), word.size()), hash);
 }
 
 } // namespace rtf

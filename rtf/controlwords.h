@@ -2,6 +2,8 @@
 
 #include <QByteArrayView>
 
+#include <cstdint>
+
 // The control words the reader knows. A word not listed is unknown: ignored,
 // or, after "\*", the start of a destination to skip.
 namespace rtf {
@@ -92,6 +94,16 @@ struct WordInfo
     int value = 0;
 };
 
-WordInfo lookUp(QByteArrayView word);
+// The table's hash of a word, taken a byte at a time while the word is read, so
+// that the bytes are gone through once.
+inline constexpr std::uint32_t wordHashStart = 2166136261u;
+
+inline std::uint32_t wordHashStep(std::uint32_t hash, char c)
+{
+    return (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+}
+
+// The word's meaning; "hash" is the word's bytes through wordHashStep.
+WordInfo lookUp(QByteArrayView word, std::uint32_t hash);
 
 } // namespace rtf

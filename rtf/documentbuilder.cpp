@@ -5,26 +5,29 @@
 namespace rtf {
 namespace {
 
+constexpr qsizetype runCapacity = 64;
 // Twips per document pixel at the usual 96 DPI: Qt lays text out in pixels.
 constexpr double twipsPerPixel = 15.0;
 
-// Characters that QTextCursor::insertText would turn into blocks or frames, and
-// control characters, are not let through as text.
-void sanitise(QString &text)
+} // namespace
+
+char32_t insertableCharacter(char32_t c)
 {
-    for (QChar &c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x20 && u < 0xFDD0 && u != QChar::ParagraphSeparator)
-            continue;
-        if (u == QChar::ParagraphSeparator)
-            c = QChar::LineSeparator;
-        else if ((u < 0x20 && u != '\t') || u == 0xFDD0 || u == 0xFDD1 ||
-                 u == QChar::ObjectReplacementCharacter)
-            c = QChar::ReplacementCharacter;
-    }
+    if (c >= 0x20 && c < 0xFDD0 && c != QChar::ParagraphSeparator)
+        return c;
+    if (c == QChar::ParagraphSeparator)
+        return QChar::LineSeparator;
+    if ((c < 0x20 && c != '\t') || c == 0xFDD0 || c == 0xFDD1 ||
+        c == QChar::ObjectReplacementCharacter)
+        return QChar::ReplacementCharacter;
+    return c;
 }
 
-} // namespace
+void makeInsertable(QString &text, qsizetype from)
+{
+    for (qsizetype i = from; i < text.size(); ++i)
+        text[i] = QChar(static_cast<char16_t>(insertableCharacter(text[i].unicode())));
+}
 
 DocumentBuilder::DocumentBuilder(QTextDocument *document, const Tables &tables)
     : m_cursor(document), m_tables(tables)
@@ -46,16 +49,17 @@ void DocumentBuilder::endRun()
 {
     if (m_runText.isEmpty())
         return;
-    sanitise(m_runText);
     m_runs.push_back({std::move(m_runText), formatIndex(m_runState)});
+    // Room for a usual run at once, rather than growing a character at a time.
     m_runText = QString();
+    m_runText.reserve(runCapacity);
 }
 
 void DocumentBuilder::prependToParagraph(const QString &text, const CharState &chars)
 {
     endRun();
     QString label = text;
-    sanitise(label);
+    makeInsertable(label, 0);
     m_runs.insert(m_runs.begin(), Run{std::move(label), formatIndex(chars)});
 }
 

@@ -17,13 +17,20 @@ class QTextDocument;
 // insertion per run, all in one edit block.
 namespace rtf {
 
+// Characters that QTextCursor::insertText would turn into blocks or frames, and
+// control characters, are not let through as text: a paragraph separator
+// becomes a line break, the others the replacement character.
+char32_t insertableCharacter(char32_t c);
+void makeInsertable(QString &text, qsizetype from);
+
 class DocumentBuilder
 {
 public:
     DocumentBuilder(QTextDocument *document, const Tables &tables);
 
-    // The text of the run in the given format, to append to; a new run starts
-    // when the format differs from the last one's.
+    // The text of the run in the given format, to append insertable
+    // characters to; a new run starts when the format differs from the last
+    // one's.
     QString &runText(const CharState &chars);
 
     // Puts text before the paragraph's first run: a list's number.

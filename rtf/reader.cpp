@@ -10,6 +10,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -35,20 +36,38 @@ constexpr int defaultTabTwips = 720;
 constexpr double twipsPerPixel = 15.0;
 constexpr int noFont = std::numeric_limits<int>::min();
 
+// What each byte can be, looked up once per byte of the file.
+enum ByteClass : unsigned char { Letter = 1, Digit = 2, PlainText = 4 };
+
+constexpr std::array<unsigned char, 256> byteClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    for (int c = 0x20; c < 0x100; ++c) {
+        if (c != '{' && c != '}' && c != '\\')
+            classes[c] |= PlainText;
+    }
+    for (int c = 'a'; c <= 'z'; ++c)
+        classes[c] |= Letter;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        classes[c] |= Letter;
+    for (int c = '0'; c <= '9'; ++c)
+        classes[c] |= Digit;
+    return classes;
+}();
+
 bool isLetter(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return byteClasses[static_cast<uchar>(c)] & Letter;
 }
 
 bool isDigit(char c)
 {
-    return c >= '0' && c <= '9';
+    return byteClasses[static_cast<uchar>(c)] & Digit;
 }
 
 // Bytes that are text as they stand, read a stretch at a time.
 bool isPlainTextByte(char c)
 {
-    return static_cast<uchar>(c) >= 0x20 && c != '{' && c != '}' && c != '\\';
+    return byteClasses[static_cast<uchar>(c)] & PlainText;
 }
 
 int hexValue(char c)
@@ -192,8 +211,11 @@ private:
         const char first = m_input[m_position];
         if (isLetter(first)) {
             const qsizetype start = m_position;
-            while (m_position < size && isLetter(m_input[m_position]))
+            std::uint32_t hash = wordHashStart;
+            while (m_position < size && isLetter(m_input[m_position])) {
+                hash = wordHashStep(hash, m_input[m_position]);
                 ++m_position;
+            }
             const QByteArrayView word =
                 m_input.sliced(start, std::min(m_position - start, maxWordLength + 1));
             bool negative = false;
@@ -215,7 +237,9 @@ private:
             if (m_position < size && m_input[m_position] == ' ')
                 ++m_position;
             value = std::min<qint64>(value, std::numeric_limits<int>::max());
-            controlWord(word, hasParameter, static_cast<int>(negative ? -value : value));
+            // A word past the longest known one is unknown, whatever it hashes to.
+            const WordInfo info = word.size() > maxWordLength ? WordInfo{} : lookUp(word, hash);
+            controlWord(info, hasParameter, static_cast<int>(negative ? -value : value));
             return;
         }
         if (first == '\'') {
@@ -247,9 +271,8 @@ private:
         return true;
     }
 
-    void controlWord(QByteArrayView name, bool hasParameter, int parameter)
+    void controlWord(WordInfo info, bool hasParameter, int parameter)
     {
-        const WordInfo info = lookUp(name);
         const bool starred = std::exchange(m_starPending, false);
         if (info.word == Word::Bin) {
             // Binary data would otherwise be read as text and control words.
@@ -677,7 +700,11 @@ private:
     {
         if (m_pendingBytes.isEmpty())
             return;
-        m_codePages.decode(m_pendingCodePage, m_pendingBytes, m_builder.runText(m_pendingState));
+        QString &text = m_builder.runText(m_pendingState);
+        const qsizetype from = text.size();
+        m_codePages.decode(m_pendingCodePage, m_pendingBytes, text);
+        // Windows-1252 gives no character that needs it, other code pages may.
+        makeInsertable(text, from);
         m_pendingBytes.clear();
     }
 
@@ -690,6 +717,7 @@ private:
 
     void appendCharacter(char32_t character)
     {
+        character = insertableCharacter(character);
         resolveSurrogate();
         flushBytes();
         QString &text = m_builder.runText(group().chars);
