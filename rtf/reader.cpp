@@ -183,9 +183,12 @@ private:
                 textByte(static_cast<uchar>(m_input[start]));
             return;
         }
-        qsizetype end = start + 1;
-        while (end < m_input.size() && isPlainTextByte(m_input[end]))
-            ++end;
+        const char *const data = m_input.data();
+        const char *const last = data + m_input.size();
+        const char *p = data + start + 1;
+        while (p < last && isPlainTextByte(*p))
+            ++p;
+        const qsizetype end = p - data;
         m_position = end;
         QByteArrayView bytes = m_input.sliced(start, end - start);
         const qsizetype fallback = std::min<qsizetype>(m_fallbackLeft, bytes.size());
@@ -210,35 +213,39 @@ private:
             return;
         const char first = m_input[m_position];
         if (isLetter(first)) {
-            const qsizetype start = m_position;
+            // Read through a pointer: every control word of the file passes here.
+            const char *const data = m_input.data();
+            const char *const end = data + size;
+            const char *p = data + m_position;
+            const char *const start = p;
             std::uint32_t hash = wordHashStart;
-            while (m_position < size && isLetter(m_input[m_position])) {
-                hash = wordHashStep(hash, m_input[m_position]);
-                ++m_position;
+            while (p < end && isLetter(*p)) {
+                hash = wordHashStep(hash, *p);
+                ++p;
             }
-            const QByteArrayView word =
-                m_input.sliced(start, std::min(m_position - start, maxWordLength + 1));
+            const qsizetype length = p - start;
             bool negative = false;
-            if (m_position + 1 < size && m_input[m_position] == '-' &&
-                isDigit(m_input[m_position + 1])) {
+            if (end - p > 1 && *p == '-' && isDigit(p[1])) {
                 negative = true;
-                ++m_position;
+                ++p;
             }
             bool hasParameter = false;
             qint64 value = 0;
             int digits = 0;
-            while (m_position < size && isDigit(m_input[m_position])) {
+            while (p < end && isDigit(*p)) {
                 if (digits < maxParameterDigits)
-                    value = value * 10 + (m_input[m_position] - '0');
+                    value = value * 10 + (*p - '0');
                 ++digits;
-                ++m_position;
+                ++p;
                 hasParameter = true;
             }
-            if (m_position < size && m_input[m_position] == ' ')
-                ++m_position;
+            if (p < end && *p == ' ')
+                ++p;
+            m_position = p - data;
             value = std::min<qint64>(value, std::numeric_limits<int>::max());
             // A word past the longest known one is unknown, whatever it hashes to.
-            const WordInfo info = word.size() > maxWordLength ? WordInfo{} : lookUp(word, hash);
+            const WordInfo info =
+                length > maxWordLength ? WordInfo{} : lookUp(QByteArrayView(start, length), hash);
             controlWord(info, hasParameter, static_cast<int>(negative ? -value : value));
             return;
         }
