@@ -9,6 +9,20 @@ constexpr qsizetype runCapacity = 64;
 // Twips per document pixel at the usual 96 DPI: Qt lays text out in pixels.
 constexpr double twipsPerPixel = 15.0;
 
+// QTextCursor::insertText copies the format it is given, and with it the hash
+// the format keeps of itself once anything asks for it; a format never compared
+// is hashed anew on every insertion. Comparing it once with another format that
+// has properties of its own asks for that hash.
+void cacheHash(const QTextCharFormat &format)
+{
+    static const QTextCharFormat other = [] {
+        QTextCharFormat f;
+        f.setProperty(QTextFormat::UserProperty, true);
+        return f;
+    }();
+    [[maybe_unused]] const bool same = format == other;
+}
+
 } // namespace
 
 char32_t insertableCharacter(char32_t c)
@@ -97,8 +111,10 @@ void DocumentBuilder::finish()
 int DocumentBuilder::formatIndex(const CharState &chars)
 {
     const auto [found, added] = m_formatIndexes.try_emplace(chars, int(m_formats.size()));
-    if (added)
+    if (added) {
         m_formats.push_back(charFormat(chars));
+        cacheHash(m_formats.back());
+    }
     return found->second;
 }
 
