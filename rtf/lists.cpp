@@ -114,6 +114,12 @@ ListLevel *Lists::currentLevel()
     return list && !list->levels.empty() ? &list->levels.back() : nullptr;
 }
 
+const ListLevel *Lists::currentLevel() const
+{
+    return m_lists.empty() || m_lists.back().levels.empty() ? nullptr
+                                                            : &m_lists.back().levels.back();
+}
+
 ListOverride &Lists::addOverride()
 {
     return m_overrides.emplace_back();

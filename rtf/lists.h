@@ -76,6 +76,7 @@ public:
     // A new level of the current list, or null when there is none.
     ListLevel *addLevel();
     ListLevel *currentLevel();
+    const ListLevel *currentLevel() const;
     ListOverride &addOverride();
     ListOverride *currentOverride();
 

@@ -3,8 +3,9 @@
 #include "rtf/codepages.h"
 #include "rtf/controlwords.h"
 #include "rtf/documentbuilder.h"
-#include "rtf/lists.h"
+#include "rtf/listtables.h"
 #include "rtf/state.h"
+#include "rtf/tablereader.h"
 
 #include <QTextDocument>
 #include <QTextOption>
@@ -22,15 +23,8 @@ namespace {
 constexpr qsizetype maxWordLength = 32;
 // Further digits are read and dropped, so a parameter never overflows.
 constexpr int maxParameterDigits = 10;
-constexpr int maxUnicodeSkip = 16;
-// 1638 points, the largest size the old rich text control took.
-constexpr int maxHalfPoints = 3276;
 // 22 inches, the widest page the old platform knew.
-constexpr int maxIndentTwips = 31680;
-constexpr qsizetype maxFontNameBytes = 256;
-// Word's own bounds for a list's start number and the length of a level text.
-constexpr int maxListStart = 32767;
-constexpr std::size_t maxLevelTextUnits = 256;
+constexpr int maxTabTwips = 31680;
 // Half an inch, RTF's tab stops when \deftab does not say.
 constexpr int defaultTabTwips = 720;
 constexpr double twipsPerPixel = 15.0;
@@ -81,16 +75,12 @@ int hexValue(char c)
     return -1;
 }
 
-int clampIndent(int twips)
-{
-    return std::clamp(twips, -maxIndentTwips, maxIndentTwips);
-}
-
 class Reader
 {
 public:
     Reader(QByteArrayView input, QTextDocument *document)
-        : m_input(input), m_document(document), m_builder(document, m_tables)
+        : m_input(input), m_document(document), m_builder(document, m_tables),
+          m_tableReader(m_tables, m_codePages, [this] { tablesChanging(); })
     {
         setDefaultTab(defaultTabTwips);
         // The state outside every group; "{\rtf" opens the document's group.
@@ -150,16 +140,15 @@ private:
             return;
         }
         if (group().destination == Destination::FontTable)
-            commitFont();
+            m_tableReader.endFont(m_documentCodePage);
         // The document's own group ends the document; what follows is not read.
         if (m_groups.size() <= 2) {
             m_finished = true;
             return;
         }
-        if (m_levelGroup == m_groups.size()) {
-            finishLevel();
-            m_levelGroup = 0;
-        }
+        if (ListLevel *level = m_listTables.endGroup(m_groups.size()))
+            decodeLevelText(*level, level->font >= 0 ? codePageOf(level->font) : m_documentCodePage,
+                            m_codePages);
         m_groups.pop_back();
     }
 
@@ -301,13 +290,13 @@ private:
             listWord(info.word, hasParameter, parameter);
             return;
         }
-        const bool on = !hasParameter || parameter != 0;
-        CharState &chars = g.chars;
-        ParagraphState &paragraph = g.paragraph;
+        if (g.destination == Destination::ColourTable) {
+            m_tableReader.colourWord(info.word, parameter);
+            return;
+        }
+        if (applyFormatWord(info.word, hasParameter, parameter, g))
+            return;
         switch (info.word) {
-        case Word::Unknown:
-        case Word::Ignored:
-            break;
         case Word::SkippedDestination:
             g.destination = Destination::Skip;
             break;
@@ -316,7 +305,7 @@ private:
             break;
         case Word::ColourTable:
             g.destination = Destination::ColourTable;
-            resetColour();
+            m_tableReader.startColours();
             break;
         case Word::Par:
             if (g.destination == Destination::Text)
@@ -331,96 +320,28 @@ private:
         case Word::Character:
             textCharacter(static_cast<char32_t>(info.value));
             break;
-        case Word::Pard:
-            paragraph = ParagraphState();
-            break;
-        case Word::Plain:
-            chars = CharState();
-            break;
-        case Word::Bold:
-            chars.bold = on;
-            break;
-        case Word::Italic:
-            chars.italic = on;
-            break;
-        case Word::Underline:
-            chars.underline = on;
-            break;
-        case Word::UnderlineNone:
-            chars.underline = false;
-            break;
-        case Word::Strike:
-            chars.strike = on;
-            break;
-        case Word::Hidden:
-            chars.hidden = on;
-            break;
-        case Word::Super:
-            chars.vertical = 1;
-            break;
-        case Word::Sub:
-            chars.vertical = -1;
-            break;
-        case Word::NoSuperSub:
-            chars.vertical = 0;
-            break;
-        case Word::FontSize:
-            chars.halfPoints = hasParameter && parameter > 0
-                                   ? std::clamp(parameter, 2, maxHalfPoints)
-                                   : defaultHalfPoints;
-            break;
         case Word::Font:
             if (g.destination == Destination::FontTable)
-                startFont(hasParameter ? parameter : 0);
+                m_tableReader.fontWord(info.word, info.value, hasParameter, parameter,
+                                       m_documentCodePage);
             else if (g.destination == Destination::ListLevel && hasParameter)
-                withLevel([&](ListLevel &level) { level.font = parameter; });
+                m_listTables.levelFont(parameter);
             else if (hasParameter && parameter >= 0)
-                chars.font = parameter;
+                g.chars.font = parameter;
             break;
-        case Word::Foreground:
-            chars.foreground = hasParameter ? parameter : -1;
-            break;
-        case Word::Background:
-            chars.background = hasParameter ? parameter : -1;
-            break;
-        case Word::AlignLeft:
-            paragraph.alignment = Qt::AlignLeft;
-            break;
-        case Word::AlignCentre:
-            paragraph.alignment = Qt::AlignHCenter;
-            break;
-        case Word::AlignRight:
-            paragraph.alignment = Qt::AlignRight;
-            break;
-        case Word::AlignJustify:
-            paragraph.alignment = Qt::AlignJustify;
-            break;
-        case Word::LeftIndent:
-            paragraph.leftIndent = clampIndent(parameter);
-            break;
-        case Word::RightIndent:
-            paragraph.rightIndent = clampIndent(parameter);
-            break;
-        case Word::FirstIndent:
-            paragraph.firstIndent = clampIndent(parameter);
-            break;
-        case Word::SpaceBefore:
-            paragraph.spaceBefore = std::clamp(parameter, 0, maxIndentTwips);
-            break;
-        case Word::SpaceAfter:
-            paragraph.spaceAfter = std::clamp(parameter, 0, maxIndentTwips);
-            break;
-        case Word::UnicodeSkip:
-            if (hasParameter)
-                g.unicodeSkip =
-                    static_cast<unsigned char>(std::clamp(parameter, 0, maxUnicodeSkip));
+        case Word::FontFamily:
+        case Word::FontCharset:
+        case Word::FontCodePage:
+            if (g.destination == Destination::FontTable)
+                m_tableReader.fontWord(info.word, info.value, hasParameter, parameter,
+                                       m_documentCodePage);
             break;
         case Word::Unicode:
             if (hasParameter) {
                 if (g.destination == Destination::Text)
                     unicodeUnit(parameter);
                 else if (g.destination == Destination::LevelText)
-                    levelTextUnit({static_cast<char32_t>(parameter & 0xFFFF), false});
+                    m_listTables.unicode(static_cast<char32_t>(parameter & 0xFFFF));
                 m_fallbackLeft = g.unicodeSkip;
             }
             break;
@@ -442,37 +363,12 @@ private:
             break;
         case Word::DefaultTab:
             if (hasParameter && parameter > 0)
-                setDefaultTab(std::min(parameter, maxIndentTwips));
+                setDefaultTab(std::min(parameter, maxTabTwips));
             break;
         case Word::DefaultFont:
             if (hasParameter) {
-                flushBytes();
-                m_builder.tablesChanged();
+                tablesChanging();
                 m_tables.defaultFont = parameter;
-                m_codePageFont = noFont;
-            }
-            break;
-        case Word::FontFamily:
-            if (g.destination == Destination::FontTable)
-                m_fontEntry.hint = static_cast<QFont::StyleHint>(info.value);
-            break;
-        case Word::FontCharset:
-            if (g.destination == Destination::FontTable)
-                m_fontCharsetCodePage = codePageOfCharset(parameter);
-            break;
-        case Word::FontCodePage:
-            if (g.destination == Destination::FontTable && isKnownCodePage(parameter))
-                m_fontEntry.codePage = parameter;
-            break;
-        case Word::Red:
-        case Word::Green:
-        case Word::Blue:
-            if (g.destination == Destination::ColourTable) {
-                const int component = std::clamp(parameter, 0, 255);
-                (info.word == Word::Red     ? m_red
-                 : info.word == Word::Green ? m_green
-                                            : m_blue) = component;
-                m_colourGiven = true;
             }
             break;
         default:
@@ -480,121 +376,26 @@ private:
         }
     }
 
-    template <typename Change> void withLevel(Change change)
-    {
-        if (ListLevel *level = m_lists.currentLevel())
-            change(*level);
-    }
-
-    template <typename Change> void withOverride(Change change)
-    {
-        if (ListOverride *listOverride = m_lists.currentOverride())
-            change(*listOverride);
-    }
-
-    // The list tables may stand anywhere, even in the body where a broken
-    // writer put them; their names and texts are never the document's text.
+    // A paragraph's own list words; the rest are the list tables'.
     void listWord(Word word, bool hasParameter, int parameter)
     {
         Group &g = group();
-        const Destination d = g.destination;
+        if (g.destination != Destination::Text) {
+            m_listTables.word(word, hasParameter, parameter, g.destination, m_groups.size());
+            return;
+        }
         switch (word) {
         case Word::ListText:
-            if (d == Destination::Text)
-                m_listTextSeen = true;
-            break;
-        case Word::ListTable:
-            g.destination = Destination::ListTable;
-            break;
-        case Word::List:
-            m_lists.addList();
-            g.destination = Destination::List;
-            break;
-        case Word::ListId:
-            if (d == Destination::List)
-                m_lists.currentList()->id = parameter;
-            else if (d == Destination::ListOverride)
-                withOverride([&](ListOverride &o) { o.listId = parameter; });
-            break;
-        case Word::ListLevel:
-            if (d == Destination::List && m_levelGroup == 0) {
-                m_lists.addLevel();
-                g.destination = Destination::ListLevel;
-                m_levelGroup = m_groups.size();
-            } else {
-                g.destination = Destination::Skip;
-            }
-            break;
-        case Word::LevelFormat:
-            if (d == Destination::ListLevel)
-                withLevel([&](ListLevel &level) { level.format = parameter; });
-            break;
-        case Word::LevelStartAt:
-            if (d == Destination::ListLevel) {
-                withLevel([&](ListLevel &level) {
-                    level.startAt = std::clamp(parameter, 0, maxListStart);
-                });
-            } else if (d == Destination::ListOverrideLevel) {
-                withOverride([&](ListOverride &o) {
-                    if (o.restartsLevel && o.levelsSeen <= listLevels)
-                        o.startAt[o.levelsSeen - 1] = std::clamp(parameter, 0, maxListStart);
-                });
-            }
-            break;
-        case Word::LevelFollow:
-            if (d == Destination::ListLevel)
-                withLevel([&](ListLevel &level) { level.follow = parameter; });
-            break;
-        case Word::LevelLegal:
-            if (d == Destination::ListLevel)
-                withLevel([&](ListLevel &level) { level.legal = !hasParameter || parameter; });
-            break;
-        case Word::LevelNoRestart:
-            if (d == Destination::ListLevel)
-                withLevel([&](ListLevel &level) { level.noRestart = !hasParameter || parameter; });
-            break;
-        case Word::LevelText:
-            if (d == Destination::ListLevel) {
-                g.destination = Destination::LevelText;
-                m_levelTextDone = false;
-                withLevel([](ListLevel &level) { level.textUnits.clear(); });
-            }
-            break;
-        case Word::LevelNumbers:
-            if (d == Destination::ListLevel) {
-                g.destination = Destination::LevelNumbers;
-                m_levelNumbersDone = false;
-                withLevel([](ListLevel &level) { level.numberPlaces.clear(); });
-            }
-            break;
-        case Word::ListOverride:
-            m_lists.addOverride();
-            g.destination = Destination::ListOverride;
-            break;
-        case Word::ListOverrideLevel:
-            if (d == Destination::ListOverride) {
-                withOverride([](ListOverride &o) {
-                    ++o.levelsSeen;
-                    o.restartsLevel = false;
-                });
-                g.destination = Destination::ListOverrideLevel;
-            }
-            break;
-        case Word::ListOverrideStartAt:
-            if (d == Destination::ListOverrideLevel)
-                withOverride([](ListOverride &o) { o.restartsLevel = true; });
+            m_listTextSeen = true;
             break;
         case Word::ListNumber:
-            if (d == Destination::ListOverride)
-                withOverride([&](ListOverride &o) { o.number = parameter; });
-            else if (d == Destination::Text)
-                g.paragraph.list = std::max(parameter, 0);
+            g.paragraph.list = std::max(parameter, 0);
             break;
         case Word::ListLevelNumber:
-            if (d == Destination::Text)
-                g.paragraph.listLevel = std::clamp(parameter, 0, listLevels - 1);
+            g.paragraph.listLevel = std::clamp(parameter, 0, listLevels - 1);
             break;
         default:
+            m_listTables.word(word, hasParameter, parameter, g.destination, m_groups.size());
             break;
         }
     }
@@ -656,26 +457,14 @@ private:
     {
         switch (group().destination) {
         case Destination::FontTable:
-            fontTableByte(byte);
+            m_tableReader.fontByte(byte, m_documentCodePage);
             break;
         case Destination::ColourTable:
-            if (byte == ';')
-                commitColour();
+            m_tableReader.colourByte(byte);
             break;
         case Destination::LevelText:
-            if (byte == ';' && levelTextComplete())
-                m_levelTextDone = true;
-            else
-                levelTextUnit({byte, true});
-            break;
         case Destination::LevelNumbers:
-            if (byte == ';')
-                m_levelNumbersDone = true;
-            else if (!m_levelNumbersDone)
-                withLevel([&](ListLevel &level) {
-                    if (level.numberPlaces.size() < listLevels)
-                        level.numberPlaces.push_back(byte);
-                });
+            m_listTables.byte(byte, group().destination);
             break;
         default:
             break;
@@ -825,7 +614,7 @@ private:
             // Counted even where the writer wrote the label out, so that the
             // paragraphs after it are numbered on from it.
             const std::optional<ListLabel> label =
-                m_lists.next(g.paragraph.list, g.paragraph.listLevel);
+                m_listTables.lists().next(g.paragraph.list, g.paragraph.listLevel);
             if (label && !m_listTextSeen) {
                 CharState chars = g.chars;
                 if (label->font >= 0)
@@ -848,112 +637,12 @@ private:
         m_builder.finish();
     }
 
-    // The font table: "\f1\fswiss\fcharset0 Arial;", in a group of its own or
-    // one after the other.
-    void startFont(int number)
+    // Before a font or colour is added: text read before keeps its formats.
+    void tablesChanging()
     {
-        commitFont();
-        m_fontEntryOpen = true;
-        m_fontNumber = number;
-        m_fontEntry = FontEntry();
-        m_fontCharsetCodePage = 0;
-        m_fontNameBytes.clear();
-    }
-
-    void fontTableByte(uchar byte)
-    {
-        if (!m_fontEntryOpen)
-            return;
-        if (byte == ';')
-            commitFont();
-        else if (byte >= 0x20 && m_fontNameBytes.size() < maxFontNameBytes)
-            m_fontNameBytes.append(static_cast<char>(byte));
-    }
-
-    void commitFont()
-    {
-        if (!m_fontEntryOpen)
-            return;
-        m_fontEntryOpen = false;
-        if (m_fontEntry.codePage == 0)
-            m_fontEntry.codePage = m_fontCharsetCodePage;
-        const int nameCodePage =
-            isKnownCodePage(m_fontEntry.codePage) ? m_fontEntry.codePage : m_documentCodePage;
-        m_fontEntry.name = m_codePages.decode(nameCodePage, m_fontNameBytes).trimmed();
-        if (const int symbol = codePageOfFontName(m_fontEntry.name))
-            m_fontEntry.codePage = symbol;
-        if (m_fontEntry.name.isEmpty())
-            return;
         flushBytes();
         m_builder.tablesChanged();
-        m_tables.fonts.insert_or_assign(m_fontNumber, m_fontEntry);
         m_codePageFont = noFont;
-    }
-
-    // The colour table: "\red255\green0\blue0;" per entry; an entry with no
-    // components (usually the first) is the automatic colour.
-    void resetColour()
-    {
-        m_red = m_green = m_blue = 0;
-        m_colourGiven = false;
-    }
-
-    void commitColour()
-    {
-        flushBytes();
-        m_builder.tablesChanged();
-        m_tables.colours.push_back(m_colourGiven ? QColor(m_red, m_green, m_blue) : QColor());
-        resetColour();
-    }
-
-    // "\leveltext" ends at the ";" after as many characters as its first one
-    // counts; a ";" before that is one of its characters.
-    bool levelTextComplete()
-    {
-        const ListLevel *level = m_lists.currentLevel();
-        return !level || level->textUnits.empty() ||
-               level->textUnits.size() > level->textUnits.front().value;
-    }
-
-    void levelTextUnit(LevelTextUnit unit)
-    {
-        if (m_levelTextDone)
-            return;
-        withLevel([&](ListLevel &level) {
-            if (level.textUnits.size() < maxLevelTextUnits)
-                level.textUnits.push_back(unit);
-        });
-    }
-
-    // The level's text is decoded once its font is known, which the writers
-    // give after the text.
-    void finishLevel()
-    {
-        ListLevel *level = m_lists.currentLevel();
-        if (!level)
-            return;
-        const int codePage = level->font >= 0 ? codePageOf(level->font) : m_documentCodePage;
-        QString text;
-        QByteArray bytes;
-        auto decodeBytes = [&] {
-            m_codePages.decode(codePage, bytes, text);
-            bytes.clear();
-        };
-        for (std::size_t i = 0; i < level->textUnits.size(); ++i) {
-            const LevelTextUnit unit = level->textUnits[i];
-            // The count and the number places are values, not characters.
-            if (i == 0 || (unit.isByte && unit.value < 0x20)) {
-                decodeBytes();
-                text += QChar(static_cast<char16_t>(unit.value));
-            } else if (unit.isByte) {
-                bytes.append(static_cast<char>(unit.value));
-            } else {
-                decodeBytes();
-                text += QChar(static_cast<char16_t>(symbolCharacter(codePage, unit.value)));
-            }
-        }
-        decodeBytes();
-        level->text = text;
     }
 
     QByteArrayView m_input;
@@ -979,22 +668,8 @@ private:
     CharState m_pendingState;
     int m_pendingCodePage = defaultCodePage;
 
-    bool m_fontEntryOpen = false;
-    int m_fontNumber = 0;
-    FontEntry m_fontEntry;
-    int m_fontCharsetCodePage = 0;
-    QByteArray m_fontNameBytes;
-
-    int m_red = 0;
-    int m_green = 0;
-    int m_blue = 0;
-    bool m_colourGiven = false;
-
-    Lists m_lists;
-    // The depth of the group that opened the list level being read, 0 when none.
-    std::size_t m_levelGroup = 0;
-    bool m_levelTextDone = false;
-    bool m_levelNumbersDone = false;
+    TableReader m_tableReader;
+    ListTableReader m_listTables;
     bool m_listTextSeen = false;
 };
 

@@ -117,4 +117,10 @@ struct Tables
     }
 };
 
+enum class Word;
+
+// Applies a word that sets a character or paragraph format to the group; false
+// for any other word.
+bool applyFormatWord(Word word, bool hasParameter, int parameter, Group &group);
+
 } // namespace rtf
