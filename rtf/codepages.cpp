@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 
 #include <array>
+#include <utility>
 
 namespace rtf {
 namespace {
@@ -258,30 +259,15 @@ constexpr std::array<char16_t, 224> symbolFont = {
 // as they are, for a Wingdings font to show where one is installed.
 char16_t wingdingsCharacter(char16_t byte)
 {
-    switch (byte) {
-    case 0x4A:
-        return 0x263A;
-    case 0x4C:
-        return 0x2639;
-    case 0x6C:
-        return 0x25CF;
-    case 0x6E:
-        return 0x25A0;
-    case 0x71:
-        return 0x2751;
-    case 0x75:
-        return 0x25C6;
-    case 0x76:
-        return 0x2756;
-    case 0xA7:
-        return 0x25AA;
-    case 0xD8:
-        return 0x27A2;
-    case 0xFC:
-        return 0x2714;
-    default:
-        return 0;
+    static constexpr std::pair<char16_t, char16_t> pictures[] = {
+        {0x4A, 0x263A}, {0x4C, 0x2639}, {0x6C, 0x25CF}, {0x6E, 0x25A0}, {0x71, 0x2751},
+        {0x75, 0x25C6}, {0x76, 0x2756}, {0xA7, 0x25AA}, {0xD8, 0x27A2}, {0xFC, 0x2714},
+    };
+    for (const auto &[from, to] : pictures) {
+        if (from == byte)
+            return to;
     }
+    return 0;
 }
 
 // The code pages RTF writers name, by the names ICU knows them under. The Mac
@@ -289,60 +275,40 @@ char16_t wingdingsCharacter(char16_t byte)
 // every character their writers use.
 const char *codePageName(int codePage)
 {
-    switch (codePage) {
-    case 437:
-        return "IBM437";
-    case 850:
-        return "IBM850";
-    case 852:
-        return "IBM852";
-    case 866:
-        return "IBM866";
-    case 874:
-        return "windows-874";
-    case 932:
-    case 10001:
-        return "windows-932";
-    case 936:
-    case 10008:
-        return "windows-936";
-    case 949:
-    case 10003:
-        return "windows-949";
-    case 950:
-    case 10002:
-        return "windows-950";
-    case 1250:
-        return "windows-1250";
-    case 1251:
-        return "windows-1251";
-    case 1253:
-        return "windows-1253";
-    case 1254:
-        return "windows-1254";
-    case 1255:
-        return "windows-1255";
-    case 1256:
-        return "windows-1256";
-    case 1257:
-        return "windows-1257";
-    case 1258:
-        return "windows-1258";
-    case 10000:
-        return "macintosh";
-    case 10006:
-        return "x-mac-greek";
-    case 10007:
-        return "x-mac-cyrillic";
-    case 10029:
-        return "x-mac-centraleurroman";
-    case 10081:
-        return "x-mac-turkish";
-    case 65001:
-        return "UTF-8";
-    default:
-        return nullptr;
+    static constexpr std::pair<int, const char *> names[] = {
+        {437, "IBM437"},
+        {850, "IBM850"},
+        {852, "IBM852"},
+        {866, "IBM866"},
+        {874, "windows-874"},
+        {932, "windows-932"},
+        {10001, "windows-932"},
+        {936, "windows-936"},
+        {10008, "windows-936"},
+        {949, "windows-949"},
+        {10003, "windows-949"},
+        {950, "windows-950"},
+        {10002, "windows-950"},
+        {1250, "windows-1250"},
+        {1251, "windows-1251"},
+        {1253, "windows-1253"},
+        {1254, "windows-1254"},
+        {1255, "windows-1255"},
+        {1256, "windows-1256"},
+        {1257, "windows-1257"},
+        {1258, "windows-1258"},
+        {10000, "macintosh"},
+        {10006, "x-mac-greek"},
+        {10007, "x-mac-cyrillic"},
+        {10029, "x-mac-centraleurroman"},
+        {10081, "x-mac-turkish"},
+        {65001, "UTF-8"},
+    };
+    for (const auto &[number, name] : names) {
+        if (number == codePage)
+            return name;
     }
+    return nullptr;
 }
 
 constexpr std::array<char16_t, 256> windows1252 = [] {
@@ -392,62 +358,18 @@ bool isKnownCodePage(int codePage)
 
 int codePageOfCharset(int charset)
 {
-    switch (charset) {
-    case 0:
-        return 1252;
-    case 2:
-        return symbolCodePage;
-    case 77:
-        return 10000;
-    case 78:
-        return 10001;
-    case 79:
-        return 10003;
-    case 80:
-        return 10008;
-    case 81:
-        return 10002;
-    case 85:
-        return 10006;
-    case 86:
-        return 10081;
-    case 88:
-        return 10029;
-    case 89:
-        return 10007;
-    case 128:
-        return 932;
-    case 129:
-        return 949;
-    case 134:
-        return 936;
-    case 136:
-        return 950;
-    case 161:
-        return 1253;
-    case 162:
-        return 1254;
-    case 163:
-        return 1258;
-    case 177:
-        return 1255;
-    case 178:
-        return 1256;
-    case 186:
-        return 1257;
-    case 204:
-        return 1251;
-    case 222:
-        return 874;
-    case 238:
-        return 1250;
-    case 254:
-        return 437;
-    case 255:
-        return 850;
-    default:
-        return 0;
+    static constexpr std::pair<int, int> codePages[] = {
+        {0, 1252},   {2, symbolCodePage}, {77, 10000}, {78, 10001}, {79, 10003}, {80, 10008},
+        {81, 10002}, {85, 10006},         {86, 10081}, {88, 10029}, {89, 10007}, {128, 932},
+        {129, 949},  {134, 936},          {136, 950},  {161, 1253}, {162, 1254}, {163, 1258},
+        {177, 1255}, {178, 1256},         {186, 1257}, {204, 1251}, {222, 874},  {238, 1250},
+        {254, 437},  {255, 850},
+    };
+    for (const auto &[number, codePage] : codePages) {
+        if (number == charset)
+            return codePage;
     }
+    return 0;
 }
 
 int codePageOfFontName(const QString &name)
