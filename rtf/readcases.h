@@ -47,6 +47,8 @@ template <typename Row> void reads(Row row)
     row("font table without groups",
         R"({\rtf1\deff0{\fonttbl\f0\froman Times;\f1\fswiss Arial;}{\f1 a}b})",
         u"[Arial|a][Times|b]"_qs);
+    row("font entries without semicolons",
+        R"({\rtf1{\fonttbl\f0\fswiss Arial\f1\froman Times}\f0 a\f1 b})", u"[Arial|a][Times|b]"_qs);
     row("font entry closed by its group", R"({\rtf1{\fonttbl{\f0 Arial}}x})", u"[Arial|x]"_qs);
     row("default font", R"({\rtf1\deff1{\fonttbl{\f0 Arial;}{\f1 Times;}}x})", u"[Times|x]"_qs);
     row("alternative font name skipped", R"({\rtf1{\fonttbl{\f0\fnil{\*\falt Helvetica}Arial;}}x})",
