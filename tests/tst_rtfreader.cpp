@@ -1,3 +1,4 @@
+#include "rtf/lists.h"
 #include "rtf/readcases.h"
 #include "rtf/rtfreader.h"
 
@@ -106,6 +107,8 @@ class tst_RtfReader : public QObject
 private slots:
     void reads_data();
     void reads();
+    void formatsListNumbers_data();
+    void formatsListNumbers();
     void loadsPlainText_data();
     void loadsPlainText();
     void tellsRtfApart_data();
@@ -133,6 +136,46 @@ void tst_RtfReader::reads()
     QFETCH(QByteArray, rtf);
     QFETCH(QString, expected);
     QCOMPARE(readMarkup(rtf), expected);
+}
+
+void tst_RtfReader::formatsListNumbers_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("expected");
+
+    auto row = [](const char *name, int value, int format, const QString &expected) {
+        QTest::newRow(name) << value << format << expected;
+    };
+    row("decimal", 12, 0, u"12"_qs);
+    row("upper Roman", 1994, 1, u"MCMXCIV"_qs);
+    row("lower Roman", 49, 2, u"xlix"_qs);
+    row("largest Roman", 3999, 1, u"MMMCMXCIX"_qs);
+    row("past the Roman numbers", 4000, 1, u"4000"_qs);
+    row("Roman zero", 0, 2, u"0"_qs);
+    row("upper letter", 1, 3, u"A"_qs);
+    row("lower letter", 26, 4, u"z"_qs);
+    row("letters repeat past z", 28, 4, u"bb"_qs);
+    row("last letters", 780, 3, u"ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ"_qs);
+    row("past the letters", 781, 3, u"781"_qs);
+    row("letter zero", 0, 3, u"0"_qs);
+    row("ordinal first", 1, 5, u"1st"_qs);
+    row("ordinal second", 22, 5, u"22nd"_qs);
+    row("ordinal third", 103, 5, u"103rd"_qs);
+    row("ordinal teens", 112, 5, u"112th"_qs);
+    row("two digits", 7, 22, u"07"_qs);
+    row("two digits past nine", 10, 22, u"10"_qs);
+    row("bullet", 3, 23, u""_qs);
+    row("none", 3, 255, u""_qs);
+    row("format unknown", 3, 60, u"3"_qs);
+}
+
+void tst_RtfReader::formatsListNumbers()
+{
+    QFETCH(int, value);
+    QFETCH(int, format);
+    QFETCH(QString, expected);
+    QCOMPARE(rtf::formatListNumber(value, format), expected);
 }
 
 void tst_RtfReader::loadsPlainText_data()
@@ -255,7 +298,8 @@ void tst_RtfReader::readsLargeCostlyInput()
     QByteArray rtf = "{\\rtf1 ";
     while (rtf.size() < 4 * 1024 * 1024)
         rtf += rtf::cases::repeated("{", 300) + "\\b x\\b0 y\\u8364?" +
-               rtf::cases::repeated("}", 299) + "\\" + rtf::cases::repeated("w", 64) + "\\'e9\\par ";
+               rtf::cases::repeated("}", 299) + "\\" + rtf::cases::repeated("w", 64) +
+               "\\'e9\\par ";
     // A hang would run into the test's time limit; the speed itself is the
     // benchmark's business.
     QTextDocument document;
