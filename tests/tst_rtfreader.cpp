@@ -163,6 +163,7 @@ void tst_RtfReader::formatsListNumbers_data()
     row("ordinal second", 22, 5, u"22nd"_qs);
     row("ordinal third", 103, 5, u"103rd"_qs);
     row("ordinal teens", 112, 5, u"112th"_qs);
+    row("ordinal thirteenth", 113, 5, u"113th"_qs);
     row("two digits", 7, 22, u"07"_qs);
     row("two digits past nine", 10, 22, u"10"_qs);
     row("bullet", 3, 23, u""_qs);
