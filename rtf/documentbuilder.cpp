@@ -6,8 +6,6 @@ namespace rtf {
 namespace {
 
 constexpr qsizetype runCapacity = 64;
-// Twips per document pixel at the usual 96 DPI: Qt lays text out in pixels.
-constexpr double twipsPerPixel = 15.0;
 
 // QTextCursor::insertText copies the format it is given, and with it the hash
 // the format keeps of itself once anything asks for it; a format never compared

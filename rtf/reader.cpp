@@ -27,7 +27,6 @@ constexpr int maxParameterDigits = 10;
 constexpr int maxTabTwips = 31680;
 // Half an inch, RTF's tab stops when \deftab does not say.
 constexpr int defaultTabTwips = 720;
-constexpr double twipsPerPixel = 15.0;
 constexpr int noFont = std::numeric_limits<int>::min();
 
 // What each byte can be, looked up once per byte of the file.

@@ -14,6 +14,8 @@
 namespace rtf {
 
 inline constexpr int defaultHalfPoints = 24;
+// Twips per document pixel at the usual 96 DPI: Qt lays text out in pixels.
+inline constexpr double twipsPerPixel = 15.0;
 
 // Where a group's text goes: the document, nowhere, or one of the tables.
 enum class Destination : unsigned char {
