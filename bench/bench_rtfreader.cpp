@@ -1,17 +1,26 @@
 // How long the readme viewer takes to read its largest file: a 64,000-byte RTF
 // file (the most Select File... accepts) read from disk into a QTextDocument.
-#include "toolkit/rtfreader.h"
+// And the reader against the floor Qt sets: a run-heavy document read, and the
+// same runs with the same formats inserted through one QTextCursor by hand.
+#include "rtf/rtfreader.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QByteArray>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -108,6 +117,156 @@ void readRtfFileAndLayOut(benchmark::State &state)
 }
 BENCHMARK(readRtfFileAndLayOut)->Unit(benchmark::kMillisecond);
 
+// A document as Word writes one with much formatting: every run in a group of
+// its own that repeats the paragraph's font, language and revision words,
+// twelve runs to a paragraph in eight formats.
+QByteArray runHeavyRtf()
+{
+    static const char *const formats[] = {
+        "", "\\b", "\\i", "\\cf2", "\\b\\cf3", "\\f1", "\\fs28", "\\ul",
+    };
+    QByteArray rtf =
+        "{\\rtf1\\adeflang1025\\ansi\\ansicpg1252\\uc1\\adeff0\\deff0\\stshfdbch0\\stshfloch0"
+        "\\stshfhich0\\stshfbi0\\deflang1033\\deflangfe1033\\themelang1033\\themelangfe0"
+        "\\themelangcs0{\\fonttbl{\\f0\\fbidi \\froman\\fcharset0\\fprq2{\\*\\panose "
+        "02020603050405020304}Times New Roman;}{\\f1\\fbidi \\fswiss\\fcharset0\\fprq2"
+        "{\\*\\panose 020b0604020202020204}Arial;}}\r\n"
+        "{\\colortbl;\\red0\\green0\\blue0;\\red192\\green0\\blue0;\\red0\\green0\\blue192;}"
+        "\r\n{\\*\\generator Microsoft Word 11.0.5604;}{\\info{\\title Readme}}\r\n";
+    int run = 0;
+    for (int paragraph = 1; paragraph <= 64; ++paragraph) {
+        rtf += "\\pard\\plain \\ltrpar\\ql \\li0\\ri0\\sa200\\sl276\\slmult1\\widctlpar"
+               "\\wrapdefault\\aspalpha\\aspnum\\faauto\\adjustright\\rin0\\lin0\\itap0 "
+               "\\rtlch\\fcs1 \\af0\\afs24\\alang1025 \\ltrch\\fcs0 "
+               "\\fs24\\lang1033\\langfe1033\\cgrid\\langnp1033\\langfenp1033\\r\\n";
+        for (int i = 0; i < 12; ++i, ++run) {
+            rtf += "{\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 ";
+            rtf += formats[run % 8];
+            rtf += "\\insrsid" + QByteArray::number(1335512 + paragraph) + " Run " +
+                   QByteArray::number(run) + ": the sliders' caf\\'e9 colours, }";
+        }
+        rtf += "{\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 \\insrsid1335512 \\par }\r\n";
+    }
+    rtf += "}";
+    return rtf;
+}
+
+struct FloorRun
+{
+    QString text;
+    QTextCharFormat format;
+};
+
+struct FloorBlock
+{
+    QTextBlockFormat format;
+    std::vector<FloorRun> runs;
+};
+
+// The runs and formats of the document the reader makes, to insert by hand.
+std::vector<FloorBlock> floorBlocks(const QByteArray &rtf)
+{
+    QTextDocument document;
+    rtf::read(rtf, &document);
+    std::vector<FloorBlock> blocks;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        FloorBlock &floorBlock = blocks.emplace_back();
+        floorBlock.format = block.blockFormat();
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            floorBlock.runs.push_back({it.fragment().text(), it.fragment().charFormat()});
+    }
+    return blocks;
+}
+
+std::size_t runCount(const std::vector<FloorBlock> &blocks)
+{
+    std::size_t count = 0;
+    for (const FloorBlock &block : blocks)
+        count += block.runs.size();
+    return count;
+}
+
+void readRunHeavy(benchmark::State &state)
+{
+    const QByteArray rtf = runHeavyRtf();
+    for (auto _ : state) {
+        QTextDocument document;
+        rtf::read(rtf, &document);
+        benchmark::DoNotOptimize(document.characterCount());
+    }
+    state.counters["bytes"] = double(rtf.size());
+    state.counters["runs"] = double(runCount(floorBlocks(rtf)));
+}
+BENCHMARK(readRunHeavy)->Unit(benchmark::kMillisecond);
+
+// What Qt alone needs for the same document: the same blocks and runs with the
+// same formats, inserted through one cursor in one edit block, as the reader
+// does.
+void floorRunHeavy(benchmark::State &state)
+{
+    const std::vector<FloorBlock> blocks = floorBlocks(runHeavyRtf());
+    for (auto _ : state) {
+        QTextDocument document;
+        document.setUndoRedoEnabled(false);
+        QTextCursor cursor(&document);
+        cursor.beginEditBlock();
+        bool first = true;
+        for (const FloorBlock &block : blocks) {
+            if (first)
+                cursor.setBlockFormat(block.format);
+            else
+                cursor.insertBlock(block.format);
+            first = false;
+            for (const FloorRun &run : block.runs)
+                cursor.insertText(run.text, run.format);
+        }
+        cursor.endEditBlock();
+        benchmark::DoNotOptimize(document.characterCount());
+    }
+    state.counters["runs"] = double(runCount(blocks));
+}
+BENCHMARK(floorRunHeavy)->Unit(benchmark::kMillisecond);
+
+// Prints the reader's time over the floor's once both have run: medians when
+// repeated, the single result otherwise.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            const std::string &name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                m_medians[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration && !m_medians.count(name))
+                m_singles[name] = run.GetAdjustedRealTime();
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const double reader = time("readRunHeavy");
+        const double floor = time("floorRunHeavy");
+        if (reader > 0 && floor > 0)
+            std::printf("run-heavy document: reader %.2f ms, floor %.2f ms, reader/floor %.2f\n",
+                        reader, floor, reader / floor);
+    }
+
+private:
+    double time(const std::string &name) const
+    {
+        if (const auto found = m_medians.find(name); found != m_medians.end())
+            return found->second;
+        const auto found = m_singles.find(name);
+        return found == m_singles.end() ? 0 : found->second;
+    }
+
+    std::map<std::string, double> m_medians;
+    std::map<std::string, double> m_singles;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -119,7 +278,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,6 @@
 // libFuzzer target for the readme viewer's file loading: any bytes, RTF or
 // plain text, must load without a crash, a sanitizer report or a hang.
-#include "toolkit/rtfreader.h"
+#include "rtf/rtfreader.h"
 
 #include <QByteArray>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "toolkit/richtextview.h"
 
-#include "toolkit/rtfreader.h"
+#include "rtf/rtfreader.h"
 
 #include <QFile>
 #include <QFileInfo>

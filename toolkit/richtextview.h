@@ -5,7 +5,7 @@
 #include <optional>
 
 // The old rich text control as the readme viewer uses it: a view of one file,
-// RTF or plain text, read by our own reader (toolkit/rtfreader.h). It is read-only
+// RTF or plain text, read by our own reader (rtf/rtfreader.h). It is read-only
 // to typing, as a viewer, but the selection can be made, formatted and copied.
 class RichTextView : public QTextEdit
 {

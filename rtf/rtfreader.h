@@ -9,11 +9,9 @@ class QTextDocument;
 // library to link, so the readme viewer's rich text is read here: RTF bytes
 // become a QTextDocument of plain text runs and paragraphs. Nothing a file names
 // is ever fetched, run or loaded (no pictures, objects or links), and malformed
-// input gives what could be read: depth, parameters and skipping are bounded.
+// input gives what could be read: parameters and skipping are bounded, and
+// groups may nest as deep as the file goes.
 namespace rtf {
-
-// Groups nested deeper than this are read as if they were not groups at all.
-inline constexpr int maxGroupDepth = 200;
 
 // A file is RTF when it starts with "{\rtf", as the old rich text control decided.
 bool isRtf(const QByteArray &bytes);
