@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "about/frmAbout.h"
+#include "app/platform.h"
 #include "app/settings.h"
 #include "app/statefile.h"
 #include "options/frmOptions.h"
@@ -240,6 +241,8 @@ bool frmMain::loadState()
     setComponentText(Component::Red, state->red);
     setComponentText(Component::Green, state->green);
     setComponentText(Component::Blue, state->blue);
+    m_loadedLeft = state->left;
+    m_loadedTop = state->top;
     placeOnScreen(QPoint(twips::toPixelsX(state->left, this), twips::toPixelsY(state->top, this)));
     auto whole = [](const QLineEdit *field) {
         return wholeComponent(readComponentNumber(field->text()).value_or(0));
@@ -295,9 +298,13 @@ void frmMain::placeOnScreen(QPoint position)
 
 void frmMain::saveState()
 {
+    // On Wayland the compositor places the window and Qt reports a made-up
+    // place for it; saving that would move the window at every start.
+    const bool placeKnown = platform::reportsWindowPlace(QGuiApplication::platformName());
+    const double left = placeKnown ? twips::fromPixelsX(x(), this) : m_loadedLeft;
+    const double top = placeKnown ? twips::fromPixelsY(y(), this) : m_loadedTop;
     // Failures are silent: the program goes on closing.
-    writeStateFile(m_statePath, {txtRed->text(), txtGreen->text(), txtBlue->text(),
-                                 twips::fromPixelsX(x(), this), twips::fromPixelsY(y(), this)});
+    writeStateFile(m_statePath, {txtRed->text(), txtGreen->text(), txtBlue->text(), left, top});
 }
 
 void frmMain::checkStateFile()

@@ -1,10 +1,12 @@
 #include "app/frmMain.h"
+#include "app/platform.h"
 #include "toolkit/windowlifetime.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    platform::choose(argc, argv);
     QApplication app(argc, argv);
     windowLifetime::takeOver();
     frmMain window;
