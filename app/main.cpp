@@ -1,3 +1,4 @@
+#include "app/clipboardkeeper.h"
 #include "app/frmMain.h"
 #include "app/platform.h"
 #include "toolkit/windowlifetime.h"
@@ -14,5 +15,7 @@ int main(int argc, char *argv[])
         return 1;
     windowLifetime::keepsProgramRunning(&window);
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    clipboardKeeper::handOver();
+    return status;
 }
