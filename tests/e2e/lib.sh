@@ -103,10 +103,11 @@ private_environment() {
     unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER QT_SCALE_FACTOR
 }
 
-# start_program [LINE...]: starts the program in a fresh run folder ($run_dir)
-# whose config.ini holds the given lines, or is the shipped one. With the single
-# argument --no-config the folder has none; with --from FILE it is a copy of FILE.
-start_program() {
+# prepare_run_folder [LINE...]: makes a fresh run folder ($run_dir) whose
+# config.ini holds the given lines, or is the shipped one. With the single
+# argument --no-config the folder has none; with --from FILE it is a copy of
+# FILE. Sets $app_log for the program's output.
+prepare_run_folder() {
     runs=$((runs + 1))
     run_dir="$work/run$runs"
     mkdir -p "$run_dir"
@@ -121,6 +122,17 @@ start_program() {
     # As in the real run folder, the program file sits beside its config.ini:
     # the shortcuts the options window writes start the one found there.
     ln -s "$huevix" "$run_dir/huevix"
+}
+
+# start_program [LINE...]: starts the program in a fresh run folder, as
+# prepare_run_folder makes it.
+start_program() {
+    prepare_run_folder "$@"
+    launch_program
+}
+
+# launch_program: starts the program in the run folder prepare_run_folder made.
+launch_program() {
     (cd "$run_dir" && exec ./huevix) >"$app_log" 2>&1 &
     app_pid=$!
     log "run $runs: started the program (pid $app_pid)"
