@@ -54,8 +54,8 @@ the_keeper() {
 }
 
 # expect_detached PID: the keeper holds nothing of the program's: its own
-# session, the root folder, standard descriptors on /dev/null, and no pipe or
-# file besides its X connection.
+# session, the root folder, standard descriptors on /dev/null, and nothing
+# else open but its X connection.
 expect_detached() {
     local pid=$1 fd target
     [ "$(ps -o sid= -p "$pid" | tr -d ' ')" = "$pid" ] || fail "keeper $pid has no session of its own"
@@ -63,7 +63,9 @@ expect_detached() {
     for fd in /proc/"$pid"/fd/*; do
         target=$(readlink "$fd")
         case "${fd##*/}:$target" in
-        [012]:/dev/null | *:socket:*) ;;
+        [012]:/dev/null) ;;
+        [012]:*) fail "keeper $pid holds standard descriptor ${fd##*/} on $target" ;;
+        *:socket:*) ;;
         *) fail "keeper $pid holds descriptor ${fd##*/} on $target" ;;
         esac
     done
