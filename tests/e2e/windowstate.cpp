@@ -3,16 +3,25 @@
 // device can be driven from outside (a headless Wayland compositor has no
 // seat). The colour is changed through the window's own widgets, and the
 // place the window is saved at is checked against the place it was loaded at.
+// The clipboard is left out: Debian's weston, without a seat, crashes as soon
+// as an X client takes the clipboard, and a Wayland clipboard needs a seat.
 //
 // HUEVIX_EXPECT_PLATFORM names the Qt platform the run must be on, so that a
 // run that fell back to another platform fails instead of proving nothing.
 
+#include "about/frmAbout.h"
 #include "app/frmMain.h"
 #include "app/platform.h"
+#include "options/frmOptions.h"
+#include "readme/frmTextEd.h"
 #include "support.h"
+#include "toolkit/linklabel.h"
+#include "toolkit/richtextview.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QSlider>
 #include <QtTest>
 
@@ -23,6 +32,7 @@ private slots:
     void initTestCase();
     void changedColourAndLoadedPlaceAreSaved_data();
     void changedColourAndLoadedPlaceAreSaved();
+    void otherWindowsOpenAndClose();
 };
 
 void tst_windowstate::initTestCase()
@@ -58,6 +68,52 @@ void tst_windowstate::changedColourAndLoadedPlaceAreSaved()
         m.close();
     QCOMPARE(folder.read(QStringLiteral("config.ini")),
              QByteArray("11\r\n20\r\n25\r\n1500\r\n1500\r\n"));
+}
+
+namespace {
+
+template <typename Window> Window *shownWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<Window *>(widget); window && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void tst_windowstate::otherWindowsOpenAndClose()
+{
+    RunFolder folder("10\r\n20\r\n30\r\n1500\r\n1500\r\n");
+    folder.write(QStringLiteral("readme.txt"), "the readme");
+    frmMain m;
+    QVERIFY(m.loaded());
+    m.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&m));
+
+    m.mnuRead->trigger();
+    frmTextEd *readme = shownWindow<frmTextEd>();
+    QVERIFY(readme);
+    QVERIFY(QTest::qWaitForWindowExposed(readme));
+    QCOMPARE(readme->rtMain->toPlainText(), QStringLiteral("the readme"));
+    QTest::mouseClick(readme->lblExit, Qt::LeftButton);
+    QTRY_VERIFY(!readme->isVisible());
+
+    m.mnuAbout->trigger();
+    frmAbout *about = shownWindow<frmAbout>();
+    QVERIFY(about);
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    QTest::mouseClick(about->lblExit, Qt::LeftButton);
+    QTRY_VERIFY(!about->isVisible());
+
+    m.mnuOption->trigger();
+    frmOptions *options = shownWindow<frmOptions>();
+    QVERIFY(options);
+    QVERIFY(QTest::qWaitForWindowExposed(options));
+    QVERIFY(!m.isEnabled());
+    QTest::mouseClick(options->cmdCancel, Qt::LeftButton);
+    QTRY_VERIFY(m.isEnabled());
 }
 
 QTEST_MAIN(tst_windowstate)
