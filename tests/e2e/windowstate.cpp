@@ -3,8 +3,10 @@
 // device can be driven from outside (a headless Wayland compositor has no
 // seat). The colour is changed through the window's own widgets, and the
 // place the window is saved at is checked against the place it was loaded at.
-// The clipboard is left out: Debian's weston, without a seat, crashes as soon
-// as an X client takes the clipboard, and a Wayland clipboard needs a seat.
+// Left out, as a compositor without a seat cannot take them: the clipboard
+// (Debian's weston crashes as soon as an X client takes a selection, and a
+// Wayland clipboard belongs to a seat) and the open-file dialog (Qt's Wayland
+// platform crashes drawing a focused line edit's cursor without a seat).
 //
 // HUEVIX_EXPECT_PLATFORM names the Qt platform the run must be on, so that a
 // run that fell back to another platform fails instead of proving nothing.
@@ -30,9 +32,9 @@ class tst_windowstate : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void otherWindowsOpenAndClose();
     void changedColourAndLoadedPlaceAreSaved_data();
     void changedColourAndLoadedPlaceAreSaved();
-    void otherWindowsOpenAndClose();
 };
 
 void tst_windowstate::initTestCase()
