@@ -11,8 +11,8 @@
 // Huevix 98 starts it detached: in a session of its own, in the root folder,
 // with none of the program's descriptors. It opens no window that is ever
 // shown, reads and writes no file, and being plain Xlib it cannot show
-// anything by accident. A newer keeper taking the
-// clipboard ends an older one, so there is never more than one.
+// anything by accident. A newer keeper taking the clipboard ends an older
+// one, so there is never more than one.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -20,7 +20,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 

@@ -84,6 +84,16 @@ expect_exit "File > Exit (Ctrl+Q)"
 expect_clipboard "#FFFFFF"
 the_keeper
 expect_detached "$keeper"
+# The forms X programs ask for: the list of them, UTF-8 and Latin-1 text.
+targets=$(timeout 5 xclip -selection clipboard -t TARGETS -o 2>/dev/null) ||
+    fail "the keeper lists no targets"
+for target in TARGETS UTF8_STRING STRING TEXT; do
+    grep -qx "$target" <<<"$targets" || fail "the keeper does not offer $target: $(tr '\n' ' ' <<<"$targets")"
+done
+for target in UTF8_STRING STRING TEXT; do
+    [ "$(timeout 5 xclip -selection clipboard -t "$target" -o 2>/dev/null)" = "#FFFFFF" ] ||
+        fail "the keeper does not give the code as $target"
+done
 root=$(printf '%d' "$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')")
 shown=$(xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -vx "$root" || true)
 [ -z "$shown" ] || fail "windows $(tr '\n' ' ' <<<"$shown")are still shown after the program ended"
