@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "about/frmAbout.h"
+#include "app/platform.h"
 #include "app/settings.h"
 #include "app/statefile.h"
 #include "options/frmOptions.h"
@@ -23,6 +24,9 @@
 #include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
+#include <QStyle>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -53,6 +57,33 @@ void colourSample(QLabel *sample, int red, int green, int blue)
     sample->setAccessibleDescription(statusText(red, green, blue));
 }
 
+// The fields were laid out for "MS Sans Serif", whose digits are 6 pixels
+// wide at 96 DPI. The sans-serif that stands in for it has wider ones, and
+// three of them would not fit: a right-aligned line edit then scrolls, and the
+// first digit loses its left edge (at 1.5 times first). The field takes the
+// largest size, up to the window's, at which three of its widest digits fit.
+QFont fieldFont(const QLineEdit *field)
+{
+    // QLineEdit keeps 2 pixels between its frame and the text on either side,
+    // and room for the cursor after the text.
+    constexpr int lineEditMargin = 2;
+    const QStyle *style = field->style();
+    const qreal room =
+        field->width() - 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field) -
+        2 * lineEditMargin - style->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, field);
+    QFont font = field->font();
+    auto widest = [field](const QFont &f) {
+        const QFontMetricsF metrics(f, field);
+        qreal digit = 0;
+        for (char c = '0'; c <= '9'; ++c)
+            digit = std::max(digit, metrics.horizontalAdvance(QLatin1Char(c)));
+        return 3 * digit;
+    };
+    while (font.pointSizeF() > 4 && widest(font) > room)
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    return font;
+}
+
 QLineEdit *makeField(QWidget *parent, const QString &name, const QRect &place)
 {
     auto *field = new QLineEdit(QStringLiteral("255"), parent);
@@ -61,6 +92,7 @@ QLineEdit *makeField(QWidget *parent, const QString &name, const QRect &place)
     field->setAlignment(Qt::AlignRight);
     // The field is only 25 pixels wide: keep all of it for the digits.
     field->setTextMargins(0, 0, 0, 0);
+    field->setFont(fieldFont(field));
     return field;
 }
 
@@ -265,6 +297,8 @@ bool frmMain::loadState()
     setComponentText(Component::Red, state->red);
     setComponentText(Component::Green, state->green);
     setComponentText(Component::Blue, state->blue);
+    m_loadedLeft = state->left;
+    m_loadedTop = state->top;
     placeOnScreen(QPoint(twips::toPixelsX(state->left, this), twips::toPixelsY(state->top, this)));
     auto whole = [](const QLineEdit *field) {
         return wholeComponent(readComponentNumber(field->text()).value_or(0));
@@ -320,9 +354,13 @@ void frmMain::placeOnScreen(QPoint position)
 
 void frmMain::saveState()
 {
+    // On Wayland the compositor places the window and Qt reports a made-up
+    // place for it; saving that would move the window at every start.
+    const bool placeKnown = platform::reportsWindowPlace(QGuiApplication::platformName());
+    const double left = placeKnown ? twips::fromPixelsX(x(), this) : m_loadedLeft;
+    const double top = placeKnown ? twips::fromPixelsY(y(), this) : m_loadedTop;
     // Failures are silent: the program goes on closing.
-    writeStateFile(m_statePath, {txtRed->text(), txtGreen->text(), txtBlue->text(),
-                                 twips::fromPixelsX(x(), this), twips::fromPixelsY(y(), this)});
+    writeStateFile(m_statePath, {txtRed->text(), txtGreen->text(), txtBlue->text(), left, top});
 }
 
 void frmMain::checkStateFile()

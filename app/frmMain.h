@@ -130,6 +130,10 @@ private:
     bool m_loaded = false;
     // The state goes back to the file it came from.
     QString m_statePath;
+    // The place as loaded, in twips: saved back unchanged where the platform
+    // cannot report the window's place.
+    double m_loadedLeft = 0;
+    double m_loadedTop = 0;
     QPointer<frmTextEd> m_readme;
     QPointer<frmAbout> m_about;
 };

@@ -1,10 +1,13 @@
+#include "app/clipboardkeeper.h"
 #include "app/frmMain.h"
+#include "app/platform.h"
 #include "toolkit/windowlifetime.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    platform::choose(argc, argv);
     QApplication app(argc, argv);
     windowLifetime::takeOver();
     frmMain window;
@@ -12,5 +15,7 @@ int main(int argc, char *argv[])
         return 1;
     windowLifetime::keepsProgramRunning(&window);
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    clipboardKeeper::handOver();
+    return status;
 }

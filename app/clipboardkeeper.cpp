@@ -1,0 +1,127 @@
+#include "app/clipboardkeeper.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace clipboardKeeper {
+namespace {
+
+// The keeper answers within milliseconds; this only bounds a keeper that hangs
+// (an X server that no longer answers, say), so the program still ends.
+constexpr int answerTimeoutMs = 5000;
+
+// In the child between fork and exec: only calls that are safe there.
+[[noreturn]] void becomeKeeper(const char *path, int socket)
+{
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int signal : {SIGHUP, SIGINT, SIGTERM, SIGPIPE, SIGQUIT}) {
+        struct sigaction standard = {};
+        standard.sa_handler = SIG_DFL;
+        sigaction(signal, &standard, nullptr);
+    }
+    setsid();
+    const int null = open("/dev/null", O_RDWR);
+    if (null < 0 || dup2(socket, STDIN_FILENO) < 0 || dup2(socket, STDOUT_FILENO) < 0 ||
+        dup2(null, STDERR_FILENO) < 0 || chdir("/") != 0)
+        _exit(127);
+    close_range(3, ~0U, 0);
+    char *const arguments[] = {const_cast<char *>(path), nullptr};
+    execv(path, arguments);
+    _exit(127);
+}
+
+bool sendAll(int socket, const QByteArray &bytes)
+{
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        pollfd ready{socket, POLLOUT, 0};
+        if (poll(&ready, 1, answerTimeoutMs) <= 0)
+            return false;
+        const ssize_t n = send(socket, bytes.constData() + sent, bytes.size() - sent,
+                               MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return false;
+        if (n > 0)
+            sent += n;
+    }
+    return shutdown(socket, SHUT_WR) == 0;
+}
+
+QByteArray readAnswer(int socket)
+{
+    QByteArray answer;
+    for (;;) {
+        pollfd ready{socket, POLLIN, 0};
+        if (poll(&ready, 1, answerTimeoutMs) <= 0)
+            return answer;
+        char buffer[64];
+        const ssize_t n = recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n == 0)
+            return answer;
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return answer;
+        if (n > 0)
+            answer.append(buffer, n);
+        if (answer.endsWith('\n'))
+            return answer.trimmed();
+    }
+}
+
+} // namespace
+
+bool wanted(QStringView platformName, bool ownsClipboard, bool hasXDisplay)
+{
+    const bool onX =
+        platformName == QLatin1String("xcb") || platformName.startsWith(QLatin1String("wayland"));
+    return ownsClipboard && hasXDisplay && onX;
+}
+
+Outcome start(const QString &keeperPath, const QByteArray &utf8Text)
+{
+    const QByteArray path = QFile::encodeName(keeperPath);
+    int sockets[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
+        return Outcome::Failed;
+    const pid_t child = fork();
+    if (child == 0)
+        becomeKeeper(path.constData(), sockets[1]);
+    close(sockets[1]);
+    if (child < 0) {
+        close(sockets[0]);
+        return Outcome::Failed;
+    }
+    const QByteArray answer = sendAll(sockets[0], utf8Text) ? readAnswer(sockets[0]) : QByteArray();
+    close(sockets[0]);
+    if (answer == "kept")
+        return Outcome::Kept;
+    // A keeper that is not needed has ended or ends now; one that hangs is not
+    // left behind.
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return answer == "manager" ? Outcome::Manager : Outcome::Failed;
+}
+
+void handOver()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!wanted(QGuiApplication::platformName(), clipboard->ownsClipboard(),
+                !qEnvironmentVariableIsEmpty("DISPLAY")))
+        return;
+    start(QDir(QCoreApplication::applicationDirPath()).filePath(programName),
+          clipboard->text().toUtf8());
+}
+
+} // namespace clipboardKeeper

@@ -1,0 +1,211 @@
+#!/usr/bin/env bash
+# End-to-end test: a text the program copied stays on the X clipboard after the
+# program ends, served by huevix-clipboard beside the program, until another
+# program copies; nothing is left running when there is nothing to keep.
+#
+#   clipboard.sh HUEVIX CLOSEWINDOW CLIPBOARDMANAGER
+#
+# CLIPBOARDMANAGER stands in for a clipboard manager: it owns the selection by
+# which programs find one.
+set -euo pipefail
+
+if [ $# -ne 3 ]; then
+    echo "usage: $0 HUEVIX CLOSEWINDOW CLIPBOARDMANAGER" >&2
+    exit 2
+fi
+huevix=$(realpath "$1")
+closewindow=$(realpath "$2")
+clipboard_manager=$(realpath "$3")
+keeper_program="$(dirname "$huevix")/huevix-clipboard"
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+shipped_config="$source_dir/resources/config.ini"
+e2e_name=clipboard
+
+"$source_dir/scripts/install-deps" xvfb xauth xdotool xclip x11-utils
+
+source "$source_dir/tests/e2e/lib.sh"
+
+# keepers: prints the process ids of the keepers that serve our X display.
+# Other tests may run keepers of their own on other displays at the same time.
+keepers() {
+    local exe pid
+    for exe in /proc/[0-9]*/exe; do
+        [ "$(readlink "$exe" 2>/dev/null)" = "$keeper_program" ] || continue
+        pid=${exe#/proc/}
+        pid=${pid%/exe}
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" &&
+            echo "$pid"
+    done
+    return 0
+}
+no_keeper() { [ -z "$(keepers)" ]; }
+
+# alive PID: the process runs; one that has ended but is not yet reaped by
+# whoever adopted it does not count.
+alive() { [ -r "/proc/$1/status" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$1/status"; }
+
+# the_keeper: sets $keeper to the one keeper serving our display.
+the_keeper() {
+    local found
+    found=$(keepers)
+    [ -n "$found" ] || fail "no keeper serves the clipboard"
+    [ "$(wc -l <<<"$found")" -eq 1 ] || fail "more than one keeper: $(tr '\n' ' ' <<<"$found")"
+    keeper=$found
+}
+
+# expect_detached PID: the keeper holds nothing of the program's: its own
+# session, the root folder, standard descriptors on /dev/null, and nothing
+# else open but its X connection.
+expect_detached() {
+    local pid=$1 fd target
+    [ "$(ps -o sid= -p "$pid" | tr -d ' ')" = "$pid" ] || fail "keeper $pid has no session of its own"
+    [ "$(readlink "/proc/$pid/cwd")" = / ] || fail "keeper $pid works in $(readlink "/proc/$pid/cwd")"
+    for fd in /proc/"$pid"/fd/*; do
+        target=$(readlink "$fd")
+        case "${fd##*/}:$target" in
+        [012]:/dev/null) ;;
+        [012]:*) fail "keeper $pid holds standard descriptor ${fd##*/} on $target" ;;
+        *:socket:*) ;;
+        *) fail "keeper $pid holds descriptor ${fd##*/} on $target" ;;
+        esac
+    done
+}
+
+private_environment
+start_xserver
+
+# Copy, end, paste: the code outlives the program, and the keeper shows nothing.
+start_program
+wait_for_window "Huevix 98"
+focus_window
+copy ctrl+t "#FFFFFF"
+key ctrl+q
+expect_exit "File > Exit (Ctrl+Q)"
+expect_clipboard "#FFFFFF"
+the_keeper
+expect_detached "$keeper"
+# The forms X programs ask for: the list of them, UTF-8 and Latin-1 text.
+targets=$(timeout 5 xclip -selection clipboard -t TARGETS -o 2>/dev/null) ||
+    fail "the keeper lists no targets"
+for target in TARGETS UTF8_STRING STRING TEXT; do
+    grep -qx "$target" <<<"$targets" || fail "the keeper does not offer $target: $(tr '\n' ' ' <<<"$targets")"
+done
+for target in UTF8_STRING STRING TEXT; do
+    [ "$(timeout 5 xclip -selection clipboard -t "$target" -o 2>/dev/null)" = "#FFFFFF" ] ||
+        fail "the keeper does not give the code as $target"
+done
+root=$(printf '%d' "$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')")
+shown=$(xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -vx "$root" || true)
+[ -z "$shown" ] || fail "windows $(tr '\n' ' ' <<<"$shown")are still shown after the program ended"
+log "the code outlives the program, served by keeper $keeper"
+
+# Another program copies: the keeper ends.
+copy_elsewhere "copied elsewhere"
+poll "$exit_timeout" no_keeper || fail "the keeper was still running after another program copied"
+log "the keeper ended when another program copied"
+
+# A script that reads the program's output gets its end while the keeper
+# still serves: the keeper keeps no descriptor of the program's open.
+prepare_run_folder
+(cd "$run_dir" && output=$(./huevix 2>"$app_log") && printf '%s' "$output" >"$work/output") &
+app_pid=$!
+log "run $runs: started the program inside a command substitution"
+wait_for_window "Huevix 98"
+focus_window
+copy ctrl+g "RGB(255, 255, 255)"
+key ctrl+q
+expect_exit "File > Exit (Ctrl+Q), read through a command substitution"
+expect_clipboard "RGB(255, 255, 255)"
+the_keeper
+log "the command substitution returned while keeper $keeper serves"
+
+# The readme viewer's Copy, then the last window closes: the newer keeper
+# replaces the older, so there is still only one.
+older_keeper=$keeper
+prepare_run_folder
+cp "$source_dir/resources/readme.txt" "$run_dir/"
+launch_program
+wait_for_window "Huevix 98"
+main_window=$window
+focus_window
+key F1
+wait_for_window "Huevix 98 - Readme"
+readme_window=$window
+focus_window
+# A double click selects the first word of readme.txt, which rtMain shows
+# from 75, 300 twips; lblCopy, "Copy", sits 2070 twips from the left. The
+# viewer may still be settling into its place when it is first shown, so the
+# clicks are repeated until the word arrives.
+select_and_copy() {
+    xdotool mousemove --window "$readme_window" 20 30 click --repeat 2 1 \
+        mousemove --window "$readme_window" 150 6 click 1
+    [ "$(clipboard)" = Huevix ]
+}
+poll "$event_timeout" select_and_copy || fail "the readme viewer's Copy did not copy \"Huevix\""
+log "the readme viewer's Copy gives \"Huevix\""
+"$closewindow" "$main_window" || fail "could not ask window $main_window to close"
+# lblExit, "Close".
+xdotool mousemove --window "$readme_window" 361 6 click 1
+expect_exit "closing the readme viewer, the last window"
+expect_clipboard "Huevix"
+the_keeper
+[ "$keeper" != "$older_keeper" ] || fail "the older keeper $older_keeper still serves"
+alive "$older_keeper" && fail "the older keeper $older_keeper is still running"
+log "the readme viewer's copy outlives the program; one keeper, $keeper"
+
+# A run that copied nothing leaves nothing running, and the clipboard as it was.
+copy_elsewhere "copied before the run"
+poll "$exit_timeout" no_keeper || fail "the keeper was still running after another program copied"
+start_program
+wait_for_window "Huevix 98"
+focus_window
+key Left
+key ctrl+q
+expect_exit "File > Exit (Ctrl+Q) without a copy"
+no_keeper || fail "a run that copied nothing left keeper $(keepers) running"
+expect_clipboard "copied before the run"
+log "a run that copied nothing left nothing running"
+
+# A run whose copy another program replaced leaves nothing running either.
+start_program
+wait_for_window "Huevix 98"
+focus_window
+copy ctrl+h "0xFFFFFF"
+copy_elsewhere "copied while the program ran"
+key ctrl+q
+expect_exit "File > Exit (Ctrl+Q) after another program copied"
+no_keeper || fail "a run that no longer owned the clipboard left keeper $(keepers) running"
+expect_clipboard "copied while the program ran"
+log "a run that no longer owned the clipboard left nothing running"
+
+# With a clipboard manager running, Qt hands the text to it: no keeper.
+"$clipboard_manager" >"$work/manager.out" 2>"$work/manager.log" &
+server_pids+=("$!")
+manager_ready() { grep -q '^ready$' "$work/manager.out"; }
+poll "$event_timeout" manager_ready || fail "the stand-in clipboard manager did not start"
+start_program
+wait_for_window "Huevix 98"
+focus_window
+copy ctrl+t "#FFFFFF"
+key ctrl+q
+expect_exit "File > Exit (Ctrl+Q) with a clipboard manager"
+no_keeper || fail "keeper $(keepers) started although a clipboard manager runs"
+kill "${server_pids[-1]}"
+wait "${server_pids[-1]}" 2>/dev/null || true
+log "with a clipboard manager no keeper starts"
+
+# The display goes away: the keeper ends with it.
+start_program
+wait_for_window "Huevix 98"
+focus_window
+copy ctrl+t "#FFFFFF"
+key ctrl+q
+expect_exit "File > Exit (Ctrl+Q)"
+the_keeper
+kill "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null || true
+keeper_ended() { ! alive "$keeper"; }
+poll "$exit_timeout" keeper_ended || fail "keeper $keeper outlived the X server"
+log "the keeper ended with the X server"
+
+log "passed"

@@ -1,0 +1,238 @@
+# Shared helpers of the end-to-end scripts, sourced by each. They start the
+# real program under servers of their own and drive it from outside.
+#
+# The sourcing script sets $huevix (the program), $source_dir (the source tree)
+# and $shipped_config (the default config.ini), and $e2e_name for its log lines.
+#
+# Every wait polls a condition with a deadline; nothing relies on a fixed sleep
+# being long enough. Each run of the program gets a fresh run folder, as the
+# program reads and writes config.ini in its current folder.
+
+# Generous deadlines, in seconds: a loaded two-core machine can take a while to
+# start a Qt program, but nothing here may wait forever.
+window_timeout=60
+event_timeout=20
+exit_timeout=30
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/huevix-e2e.XXXXXX")
+xvfb_pid=
+# Every server a script starts (X servers, compositors, window managers), so
+# that the cleanup ends them all.
+server_pids=()
+app_pid=
+app_log=
+window=
+runs=0
+
+log() { echo "${e2e_name:-e2e}: $*"; }
+
+show_app_log() {
+    if [ -n "$app_log" ] && [ -s "$app_log" ]; then
+        echo "${e2e_name:-e2e}: program output:" >&2
+        sed 's/^/    /' "$app_log" >&2
+    fi
+}
+
+fail() {
+    echo "${e2e_name:-e2e}: FAILED: $*" >&2
+    show_app_log
+    exit 1
+}
+
+cleanup() {
+    local pid
+    # The program first, then the servers, the last started first.
+    for pid in "$app_pid" $(printf '%s\n' "${server_pids[@]}" | tac); do
+        if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+        fi
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# poll SECONDS COMMAND...: runs COMMAND until it succeeds; fails when SECONDS
+# have passed first.
+poll() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
+app_running() { [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; }
+app_ended() { ! app_running; }
+
+start_xserver() {
+    export XAUTHORITY="$work/xauthority"
+    local cookie
+    cookie=$(mcookie)
+    : >"$XAUTHORITY"
+    # The server accepts every cookie in its file whatever display it is filed
+    # under; the entry for the real display number is added once it is known.
+    xauth -q -f "$XAUTHORITY" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
+    # -displayfd lets the server take the first free display number itself, so
+    # parallel runs cannot collide; it writes the number once it accepts clients.
+    Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -noreset \
+        -screen 0 1024x768x24 -dpi 96 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    server_pids+=("$xvfb_pid")
+    display_written() { grep -q '^[0-9][0-9]*$' "$work/display"; }
+    if ! poll "$window_timeout" display_written; then
+        cat "$work/xvfb.log" >&2
+        fail "the X server did not start within ${window_timeout}s"
+    fi
+    export DISPLAY=":$(cat "$work/display")"
+    xauth -q -f "$XAUTHORITY" add "$DISPLAY" MIT-MAGIC-COOKIE-1 "$cookie"
+    log "X server on $DISPLAY"
+}
+
+# A home of our own keeps the user's settings, caches and session bus out.
+private_environment() {
+    export HOME="$work/home"
+    export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
+    export XDG_DATA_HOME="$HOME/.local/share" XDG_RUNTIME_DIR="$work/runtime"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
+    unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER QT_SCALE_FACTOR
+}
+
+# prepare_run_folder [LINE...]: makes a fresh run folder ($run_dir) whose
+# config.ini holds the given lines, or is the shipped one. With the single
+# argument --no-config the folder has none; with --from FILE it is a copy of
+# FILE. Sets $app_log for the program's output.
+prepare_run_folder() {
+    runs=$((runs + 1))
+    run_dir="$work/run$runs"
+    mkdir -p "$run_dir"
+    if [ $# -eq 0 ]; then
+        cp "$shipped_config" "$run_dir/config.ini"
+    elif [ "$1" = --from ]; then
+        cp "$2" "$run_dir/config.ini"
+    elif [ "$*" != --no-config ]; then
+        printf '%s\n' "$@" >"$run_dir/config.ini"
+    fi
+    app_log="$work/program$runs.log"
+    # As in the real run folder, the program file sits beside its config.ini:
+    # the shortcuts the options window writes start the one found there.
+    ln -s "$huevix" "$run_dir/huevix"
+}
+
+# start_program [LINE...]: starts the program in a fresh run folder, as
+# prepare_run_folder makes it.
+start_program() {
+    prepare_run_folder "$@"
+    launch_program
+}
+
+# launch_program: starts the program in the run folder prepare_run_folder made.
+launch_program() {
+    (cd "$run_dir" && exec ./huevix) >"$app_log" 2>&1 &
+    app_pid=$!
+    log "run $runs: started the program (pid $app_pid)"
+}
+
+# wait_for_window TITLE: sets $window to the shown top-level window with
+# exactly that title. Gives up at once when the program has ended.
+wait_for_window() {
+    local title=$1 ids=
+    shown_or_ended() {
+        app_running || return 0
+        ids=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)
+    }
+    poll "$window_timeout" shown_or_ended ||
+        fail "no window \"$title\" was shown within ${window_timeout}s"
+    if [ -z "$ids" ]; then
+        local status=0
+        wait "$app_pid" || status=$?
+        app_pid=
+        fail "the program ended with status $status before showing \"$title\""
+    fi
+    window=$(head -n 1 <<<"$ids")
+}
+
+# focus_window: gives $window the keyboard focus. Without a window manager
+# nothing else would, and key events go to the focused window.
+focus_window() {
+    has_focus() {
+        timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null &&
+            [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]
+    }
+    poll "$event_timeout" has_focus || fail "window $window did not take the keyboard focus"
+}
+
+# key KEY...: presses each key (xdotool names, e.g. Tab, shift+Tab, ctrl+t).
+key() {
+    app_running || fail "the program ended before the keys $*"
+    xdotool key --delay 20 "$@"
+}
+
+# type_text TEXT: types TEXT as single key presses.
+type_text() {
+    app_running || fail "the program ended before typing \"$1\""
+    xdotool type --delay 20 "$1"
+}
+
+# clipboard: prints the X clipboard's text; fails while nobody offers text.
+clipboard() { timeout 5 xclip -selection clipboard -o 2>/dev/null; }
+
+# expect_clipboard EXPECTED: waits until the clipboard holds EXPECTED.
+expect_clipboard() {
+    local expected=$1 seen=
+    clipboard_is() { seen=$(clipboard) && [ "$seen" = "$expected" ]; }
+    poll "$event_timeout" clipboard_is ||
+        fail "the clipboard holds \"$seen\", expected \"$expected\""
+}
+
+# copy_elsewhere TEXT: another program (xclip) copies TEXT, as a user copying
+# in some other window would. xclip serves it until the next copy.
+copy_elsewhere() {
+    local text=$1 seen=
+    printf '%s' "$text" | xclip -selection clipboard -i >/dev/null 2>&1 ||
+        fail "xclip could not copy \"$text\""
+    clipboard_is() { seen=$(clipboard) && [ "$seen" = "$text" ]; }
+    poll "$event_timeout" clipboard_is ||
+        fail "the clipboard holds \"$seen\" after xclip copied \"$text\""
+}
+
+# copy KEY EXPECTED: presses KEY and expects EXPECTED on the clipboard. The
+# clipboard must not hold EXPECTED already, or the step would prove nothing: a
+# text an earlier run left there is replaced by another program's copy first.
+copy() {
+    local shortcut=$1 expected=$2 before
+    if before=$(clipboard) && [ "$before" = "$expected" ]; then
+        copy_elsewhere "not $expected"
+    fi
+    key "$shortcut"
+    expect_clipboard "$expected"
+    log "$shortcut gives \"$expected\""
+}
+
+# expect_exit WHAT [STATUS]: waits for the program to end after WHAT and checks
+# its exit status (0 unless given).
+expect_exit() {
+    local what=$1 expected=${2:-0} status=0
+    poll "$exit_timeout" app_ended ||
+        fail "the program was still running ${exit_timeout}s after $what"
+    wait "$app_pid" || status=$?
+    app_pid=
+    [ "$status" -eq "$expected" ] ||
+        fail "the program ended with status $status after $what, expected $expected"
+    log "the program ended with status $status after $what"
+}
+
+# expect_config_ini LINE...: compares the run folder's config.ini with the
+# given lines, ignoring line-end differences.
+expect_config_ini() {
+    local expected actual
+    expected=$(printf '%s\n' "$@")
+    actual=$(tr -d '\r' <"$run_dir/config.ini")
+    [ "$actual" = "$expected" ] ||
+        fail "config.ini holds $(tr '\n' ' ' <<<"$actual")instead of $(tr '\n' ' ' <<<"$expected")"
+}

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# End-to-end test under a real window manager (openbox) on a private X
+# server: the window opens at the saved place and saves it back unchanged,
+# run after run, though the window manager frames it.
+#
+#   openbox.sh HUEVIX CLOSEWINDOW
+set -euo pipefail
+
+if [ $# -ne 2 ]; then
+    echo "usage: $0 HUEVIX CLOSEWINDOW" >&2
+    exit 2
+fi
+huevix=$(realpath "$1")
+closewindow=$(realpath "$2")
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+shipped_config="$source_dir/resources/config.ini"
+e2e_name=openbox
+
+"$source_dir/scripts/install-deps" xvfb xauth xdotool x11-utils openbox
+
+source "$source_dir/tests/e2e/lib.sh"
+
+private_environment
+start_xserver
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+server_pids+=("$!")
+# A window manager announces itself on the root window.
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+poll "$window_timeout" wm_running || fail "openbox did not start within ${window_timeout}s"
+log "openbox runs"
+
+# framed: the window manager has put the window into its frame.
+framed() { xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
+
+# frame_at X Y: the frame's top-left corner, where the saved place puts it, is
+# at X, Y: the window's own corner less the frame's left and top extents.
+frame_at() {
+    local extents left top inner_x inner_y
+    extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
+    [ -n "$extents" ] || return 1
+    IFS=, read -r left _ top _ <<<"$extents"
+    inner_x=$(xwininfo -id "$window" | sed -n 's/.*Absolute upper-left X: *//p')
+    inner_y=$(xwininfo -id "$window" | sed -n 's/.*Absolute upper-left Y: *//p')
+    seen="$((inner_x - left)),$((inner_y - top))"
+    [ "$seen" = "$1,$2" ]
+}
+
+# Each run starts from the file the one before saved and ends through the close
+# box, the way a user would: the place must not creep.
+start_program 10 20 30 4500 3000
+for run in 1 2 3 4; do
+    [ "$run" -eq 1 ] || start_program --from "$work/run$((runs))/config.ini"
+    wait_for_window "Huevix 98"
+    poll "$event_timeout" framed || fail "openbox did not frame the window"
+    # 4500, 3000 twips at 15 twips to a pixel.
+    poll "$event_timeout" frame_at 300 200 || fail "run $run: the frame is at $seen, not 300,200"
+    "$closewindow" "$window" || fail "could not ask window $window to close"
+    expect_exit "closing the window, run $run"
+    expect_config_ini 10 20 30 4500 3000
+done
+log "four runs under openbox kept the place"
+
+# And through File > Exit, with the keyboard, which the window manager gives
+# the window's focus to.
+start_program --from "$work/run$runs/config.ini"
+wait_for_window "Huevix 98"
+poll "$event_timeout" framed || fail "openbox did not frame the window"
+focus_window
+key Right ctrl+q
+expect_exit "File > Exit (Ctrl+Q)"
+expect_config_ini 11 20 30 4500 3000
+
+log "passed"

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# End-to-end test under a Wayland compositor with a seat: weston's x11 backend
+# shows its output in a window of a private Xvfb server and takes its keyboard
+# from there, so real key presses reach the program, on Wayland itself and on
+# XWayland, and Wayland programs can read the clipboard after the program has
+# ended.
+#
+#   waylandseat.sh HUEVIX
+set -euo pipefail
+
+if [ $# -ne 1 ]; then
+    echo "usage: $0 HUEVIX" >&2
+    exit 2
+fi
+huevix=$(realpath "$1")
+keeper_program="$(dirname "$huevix")/huevix-clipboard"
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+shipped_config="$source_dir/resources/config.ini"
+e2e_name=waylandseat
+
+"$source_dir/scripts/install-deps" xvfb xauth xdotool x11-utils weston xwayland \
+    qt6-wayland imagemagick wl-clipboard
+
+source "$source_dir/tests/e2e/lib.sh"
+source "$source_dir/tests/e2e/weston.sh"
+
+# wkey KEY...: presses keys on the X server that weston's output window lives
+# on; weston hands them to the window that has its keyboard focus, the one it
+# showed last. The pointer rests over weston's window, which covers the whole
+# screen, so without a window manager the keys go there.
+wkey() { DISPLAY=$outer_display key "$@"; }
+
+# wayland_clipboard: prints the Wayland clipboard's text, as a Wayland
+# program reads it; fails while it holds none.
+wayland_clipboard() { timeout 5 wl-paste --no-newline 2>/dev/null; }
+
+# expect_wayland_clipboard EXPECTED: waits until Wayland programs read
+# EXPECTED from the clipboard.
+expect_wayland_clipboard() {
+    local expected=$1 seen=
+    holds() { seen=$(wayland_clipboard) && [ "$seen" = "$expected" ]; }
+    poll "$event_timeout" holds ||
+        fail "the Wayland clipboard holds \"$seen\", not \"$expected\""
+}
+
+keeper_running() {
+    local exe
+    for exe in /proc/[0-9]*/exe; do
+        [ "$(readlink "$exe" 2>/dev/null)" = "$keeper_program" ] || continue
+        local pid=${exe#/proc/}
+        pid=${pid%/exe}
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" &&
+            grep -q '^State:[[:space:]]*[^Z]' "/proc/$pid/status" 2>/dev/null && return 0
+    done
+    return 1
+}
+
+private_environment
+unset QT_QPA_PLATFORM
+export XDG_SESSION_TYPE=wayland
+start_xserver
+outer_display=$DISPLAY
+
+# On Wayland itself: the keys change the colour, File > Exit saves it, and the
+# place saved is the one loaded.
+start_compositor x11
+start_program 10 20 30 1500 1500
+sample_at
+wkey Right Right ctrl+t ctrl+q
+expect_exit "File > Exit (Ctrl+Q) on Wayland"
+expect_config_ini 12 20 30 1500 1500
+# weston keeps the Wayland clipboard itself when its owner ends, as a
+# clipboard manager would: the code outlives the program with no keeper.
+expect_wayland_clipboard "#0C141E"
+keeper_running && fail "a keeper runs without XWayland"
+log "on Wayland the keys change the colour, the loaded place is saved back, and weston keeps the code"
+stop_compositor
+
+# With XWayland the program runs on X: its window is an X window, the keys
+# reach it and the place is saved. weston's XWayland support is a clipboard
+# manager: Qt hands the code to it as the program ends, weston keeps it for
+# Wayland programs, and no keeper starts.
+export DISPLAY=$outer_display
+start_compositor x11 --xwayland
+sample_gone
+start_program 10 20 30 3000 4500
+wait_for_window "Huevix 98"
+sample_at
+wkey Right Right ctrl+t ctrl+q
+expect_exit "File > Exit (Ctrl+Q) on XWayland"
+expect_config_ini 12 20 30 3000 4500
+expect_wayland_clipboard "#0C141E"
+keeper_running && fail "a keeper runs although weston takes the clipboard over"
+log "on XWayland the keys reach the window, and weston keeps the code"
+
+# On Wayland itself by choice, with XWayland at hand: the same.
+sample_gone
+QT_QPA_PLATFORM=wayland start_program 10 20 30 1500 1500
+sample_at
+wkey ctrl+g ctrl+q
+expect_exit "File > Exit (Ctrl+Q) on Wayland with XWayland at hand"
+expect_config_ini 10 20 30 1500 1500
+expect_wayland_clipboard "RGB(10, 20, 30)"
+keeper_running && fail "a keeper runs although weston takes the clipboard over"
+log "on Wayland with XWayland at hand weston keeps the code, and no keeper runs"
+
+log "passed"

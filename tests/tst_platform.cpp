@@ -1,0 +1,98 @@
+#include "app/platform.h"
+
+#include <QtTest>
+
+// Which Qt platform the program asks for, and which platforms can tell it
+// where its window is.
+class tst_platform : public QObject
+{
+    Q_OBJECT
+private slots:
+    void preferred_data();
+    void preferred();
+    void reportsWindowPlace_data();
+    void reportsWindowPlace();
+};
+
+void tst_platform::preferred_data()
+{
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("expected");
+    const QStringList none{"huevix"};
+    const QByteArray qtDecides;
+    const QByteArray x11("xcb");
+
+    QTest::newRow("X11 session") << QStringList{"DISPLAY=:0"} << none << qtDecides;
+    QTest::newRow("Wayland with XWayland")
+        << QStringList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"} << none << x11;
+    QTest::newRow("Wayland session type with XWayland")
+        << QStringList{"XDG_SESSION_TYPE=wayland", "DISPLAY=:1"} << none << x11;
+    QTest::newRow("X11 session type with a Wayland display")
+        << QStringList{"XDG_SESSION_TYPE=x11", "WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"} << none
+        << x11;
+    QTest::newRow("X11 session type alone")
+        << QStringList{"XDG_SESSION_TYPE=x11", "DISPLAY=:0"} << none << qtDecides;
+    QTest::newRow("Wayland without XWayland")
+        << QStringList{"WAYLAND_DISPLAY=wayland-0"} << none << qtDecides;
+    QTest::newRow("empty DISPLAY is no X display")
+        << QStringList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY="} << none << qtDecides;
+    QTest::newRow("empty WAYLAND_DISPLAY is no Wayland")
+        << QStringList{"WAYLAND_DISPLAY=", "DISPLAY=:0"} << none << qtDecides;
+    QTest::newRow("the user chose Wayland")
+        << QStringList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0", "QT_QPA_PLATFORM=wayland"} << none
+        << qtDecides;
+    QTest::newRow("the user chose a list")
+        << QStringList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0", "QT_QPA_PLATFORM=wayland;xcb"}
+        << none << qtDecides;
+    QTest::newRow("empty QT_QPA_PLATFORM is no choice")
+        << QStringList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0", "QT_QPA_PLATFORM="} << none
+        << x11;
+    QTest::newRow("-platform argument")
+        << QStringList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"}
+        << QStringList{"huevix", "-platform", "wayland"} << qtDecides;
+    QTest::newRow("--platform argument")
+        << QStringList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"}
+        << QStringList{"huevix", "--platform", "wayland"} << qtDecides;
+    QTest::newRow("-platform without a name is ignored, as Qt does")
+        << QStringList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"}
+        << QStringList{"huevix", "-platform"} << x11;
+    QTest::newRow("the program's own name is no argument")
+        << QStringList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"}
+        << QStringList{"-platform", "wayland"} << x11;
+    QTest::newRow("other arguments") << QStringList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"}
+                                     << QStringList{"huevix", "-style", "fusion"} << x11;
+}
+
+void tst_platform::preferred()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, expected);
+    QProcessEnvironment env;
+    for (const QString &entry : environment) {
+        const qsizetype equals = entry.indexOf(QLatin1Char('='));
+        env.insert(entry.left(equals), entry.mid(equals + 1));
+    }
+    QCOMPARE(platform::preferred(env, arguments), expected);
+}
+
+void tst_platform::reportsWindowPlace_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("X11") << "xcb" << true;
+    QTest::newRow("Wayland") << "wayland" << false;
+    QTest::newRow("Wayland with EGL") << "wayland-egl" << false;
+    QTest::newRow("offscreen") << "offscreen" << true;
+}
+
+void tst_platform::reportsWindowPlace()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, expected);
+    QCOMPARE(platform::reportsWindowPlace(name), expected);
+}
+
+QTEST_APPLESS_MAIN(tst_platform)
+#include "tst_platform.moc"
