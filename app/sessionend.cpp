@@ -16,8 +16,9 @@ void SessionEnd::endSession()
 {
     // The main window refuses to close while the options window keeps it
     // disabled; the options end as their Cancel button ends them.
-    for (frmOptions *options : m_window->findChildren<frmOptions *>()) {
-        if (options->isVisible())
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *options = qobject_cast<frmOptions *>(window);
+        if (options && options->isVisible())
             options->cmdCancel->click();
     }
     // A main window closed before has saved already.
