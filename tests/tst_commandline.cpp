@@ -6,7 +6,6 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <csignal>
 
@@ -272,13 +271,13 @@ void TestCommandLine::signalEndsThroughTheClosePath()
     // be shown; a signal before that would end it the default way.
     const QDeadlineTimer deadline(deadlineMs);
     while (!catches(process.processId(), {SIGTERM, SIGHUP, SIGINT})) {
-        QVERIFY2(process.state() == QProcess::Running, process.readAllStandardError().constData());
+        // Also the pause between two looks.
+        QVERIFY2(!process.waitForFinished(20), process.readAllStandardError().constData());
         QVERIFY2(!deadline.hasExpired(), "the program did not get ready");
-        QThread::msleep(20);
     }
     QCOMPARE(folder.read(QStringLiteral("config.ini")), shownState);
     // Still running: the window is up and waits for the user.
-    QCOMPARE(process.state(), QProcess::Running);
+    QVERIFY(!process.waitForFinished(0));
 
     ::kill(pid_t(process.processId()), signalNumber);
     QVERIFY(process.waitForFinished(deadlineMs));
