@@ -25,6 +25,7 @@ class TestSessionEnd : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -37,6 +38,10 @@ private slots:
 
 private:
     void changeColour();
+    static QList<void (*)(int)> signalHandlers();
+
+    // Whatever the test was started with: a shell may have ignored SIGINT.
+    QList<void (*)(int)> handlersAtStart;
 
     std::unique_ptr<RunFolder> folder;
     std::unique_ptr<MessageRecorder> messages;
@@ -60,6 +65,22 @@ const QByteArray changedState = "12\r\n255\r\n255\r\n7020\r\n2295\r\n";
 
 Q_DECLARE_METATYPE(Ending)
 Q_DECLARE_METATYPE(CodeFormat)
+
+QList<void (*)(int)> TestSessionEnd::signalHandlers()
+{
+    QList<void (*)(int)> handlers;
+    for (int number : {SIGTERM, SIGHUP, SIGINT}) {
+        struct sigaction action = {};
+        ::sigaction(number, nullptr, &action);
+        handlers.append(action.sa_handler);
+    }
+    return handlers;
+}
+
+void TestSessionEnd::initTestCase()
+{
+    handlersAtStart = signalHandlers();
+}
 
 void TestSessionEnd::init()
 {
@@ -240,23 +261,10 @@ void TestSessionEnd::printedCodeIsWhatTheEditMenuCopies()
 
 void TestSessionEnd::signalsGetTheirOldHandlingBack()
 {
-    auto handlers = [] {
-        QList<void (*)(int)> list;
-        for (int number : {SIGTERM, SIGHUP, SIGINT}) {
-            struct sigaction action = {};
-            ::sigaction(number, nullptr, &action);
-            list.append(action.sa_handler);
-        }
-        return list;
-    };
-    sessionEnd.reset();
-    // Whatever the test was started with: a shell may have ignored SIGINT.
-    const QList<void (*)(int)> before = handlers();
-    sessionEnd = std::make_unique<SessionEnd>(m.get());
-    for (void (*handler)(int) : handlers())
+    for (void (*handler)(int) : signalHandlers())
         QVERIFY(handler != SIG_DFL && handler != SIG_IGN);
     sessionEnd.reset();
-    QCOMPARE(handlers(), before);
+    QCOMPARE(signalHandlers(), handlersAtStart);
 }
 
 QTEST_MAIN(TestSessionEnd)
