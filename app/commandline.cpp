@@ -29,9 +29,9 @@ std::optional<CodeFormat> formatNamed(const QString &name)
     return std::nullopt;
 }
 
-// The options QGuiApplication, QApplication and the X11 platform take for
-// themselves, with whether each is followed by a value.
-constexpr std::array<std::pair<const char *, bool>, 23> qtOptions{{
+// The options QGuiApplication, QApplication and the X11 platform take out of
+// argv for themselves in Qt 6.4, with whether each is followed by a value.
+constexpr std::array<std::pair<const char *, bool>, 22> qtOptions{{
     {"platform", true},
     {"platformpluginpath", true},
     {"platformtheme", true},
@@ -51,7 +51,6 @@ constexpr std::array<std::pair<const char *, bool>, 23> qtOptions{{
     {"qmljsdebugger", true},
     {"reverse", false},
     {"widgetcount", false},
-    {"sync", false},
     {"nograb", false},
     {"dograb", false},
     {"testability", false},
