@@ -25,13 +25,12 @@ void SessionEnd::endSession()
     if (m_window->isVisible())
         m_window->close();
     // The readme viewer, the about window or a message box would keep the
-    // program running, but the session is ending.
+    // program running, but the session is ending. The program then ends as it
+    // always does, with its last window.
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (window->isVisible())
             window->close();
     }
-    // Also leaves an event loop a message box runs.
-    QCoreApplication::exit(0);
 }
 
 void SessionEnd::saveSession()

@@ -3,11 +3,13 @@
 #include "app/frmMain.h"
 #include "app/sessionend.h"
 #include "options/frmOptions.h"
+#include "toolkit/windowlifetime.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSlider>
 #include <QTimer>
@@ -31,6 +33,7 @@ private slots:
 
     void everyEndSavesTheChange_data();
     void everyEndSavesTheChange();
+    void signalEndsAnOpenMessageBoxToo();
     void sessionManagerSaveKeepsTheProgramRunning();
     void printedCodeIsWhatTheEditMenuCopies_data();
     void printedCodeIsWhatTheEditMenuCopies();
@@ -80,6 +83,9 @@ QList<void (*)(int)> TestSessionEnd::signalHandlers()
 void TestSessionEnd::initTestCase()
 {
     handlersAtStart = signalHandlers();
+    // As in the program: it ends with its last window, the readme viewer and
+    // the about window counted.
+    windowLifetime::takeOver();
 }
 
 void TestSessionEnd::init()
@@ -89,6 +95,7 @@ void TestSessionEnd::init()
     messages = std::make_unique<MessageRecorder>();
     m = std::make_unique<frmMain>();
     QVERIFY(m->loaded());
+    windowLifetime::keepsProgramRunning(m.get());
     sessionEnd = std::make_unique<SessionEnd>(m.get());
     m->show();
     QVERIFY(QTest::qWaitForWindowExposed(m.get()));
@@ -195,6 +202,33 @@ void TestSessionEnd::everyEndSavesTheChange()
         QVERIFY(m->isEnabled());
     }
     QVERIFY(messages->messages.isEmpty());
+}
+
+void TestSessionEnd::signalEndsAnOpenMessageBoxToo()
+{
+    changeColour();
+    // The real message box, with its own event loop.
+    messages.reset();
+    bool boxShown = false;
+    QTimer::singleShot(0, this, [&] {
+        // Runs in the box's event loop.
+        QTimer::singleShot(0, this, [&] {
+            for (QWidget *window : QApplication::topLevelWidgets())
+                boxShown = boxShown || (window->isVisible() && qobject_cast<QMessageBox *>(window));
+            ::kill(::getpid(), SIGTERM);
+        });
+        m->mnuConfigINI->trigger();
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, this, [] { QCoreApplication::exit(99); });
+    guard.start(deadlineMs);
+    QCOMPARE(QApplication::exec(), 0);
+
+    QVERIFY(boxShown);
+    QCOMPARE(folder->read(QStringLiteral("config.ini")), changedState);
+    for (QWidget *window : QApplication::topLevelWidgets())
+        QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
 }
 
 void TestSessionEnd::sessionManagerSaveKeepsTheProgramRunning()
