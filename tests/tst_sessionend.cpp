@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QSlider>
 #include <QTimer>
 #include <QtTest>
@@ -161,6 +162,9 @@ void TestSessionEnd::everyEndSavesTheChange()
         QVERIFY(options && options->isVisible());
         QVERIFY(!m->isEnabled());
     }
+    std::unique_ptr<QSignalSpy> cancelled;
+    if (options)
+        cancelled = std::make_unique<QSignalSpy>(options->cmdCancel, &QPushButton::clicked);
     // Closing may delete them.
     QList<QPointer<QWidget>> viewers;
     for (QWidget *window : QApplication::topLevelWidgets()) {
@@ -197,7 +201,8 @@ void TestSessionEnd::everyEndSavesTheChange()
             QVERIFY(!viewer || !viewer->isVisible());
     }
     if (optionsOpen) {
-        // As Cancel leaves it: closed, the main window enabled again.
+        // Ended by its Cancel button: closed, the main window enabled again.
+        QCOMPARE(cancelled->size(), 1);
         QVERIFY(!options || !options->isVisible());
         QVERIFY(m->isEnabled());
     }
