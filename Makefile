@@ -3,8 +3,10 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 RUN_DIR := $(BUILD)/run
+RELEASE_BUILD := $(BUILD)/release
+DIST_DIR := $(abspath $(BUILD))/dist
 
-.PHONY: all build deps configure run test bench clean
+.PHONY: all build deps configure run test bench dist dist-check clean
 
 all: build
 
@@ -31,6 +33,16 @@ test: build
 
 bench: build
 	cd $(BUILD) && ctest -L bench --output-on-failure --verbose
+
+# The release archive in $(DIST_DIR), from a Release build of its own.
+dist: deps
+	@cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DHUEVIX_DIST_DIR=$(DIST_DIR) >/dev/null
+	@cmake --build $(RELEASE_BUILD) -j $(JOBS) --target dist -- --no-print-directory
+
+# Unpacks and runs the archive on a fresh minimal Debian 12 (needs root and a
+# few minutes); not part of `make test`.
+dist-check: dist
+	scripts/dist-check $(DIST_DIR) $(abspath $(BUILD))/dist-check
 
 clean:
 	rm -rf $(BUILD)

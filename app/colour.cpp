@@ -80,3 +80,16 @@ QString htmlCode(QStringView red, QStringView green, QStringView blue)
 {
     return QStringLiteral("#") + hex2(red) + hex2(green) + hex2(blue);
 }
+
+QString colourCode(CodeFormat format, QStringView red, QStringView green, QStringView blue)
+{
+    switch (format) {
+    case CodeFormat::Rgb:
+        return rgbCode(red, green, blue);
+    case CodeFormat::Hex:
+        return hexCode(red, green, blue);
+    case CodeFormat::Html:
+        break;
+    }
+    return htmlCode(red, green, blue);
+}

@@ -44,3 +44,7 @@ QString hex2(QStringView text);
 QString rgbCode(QStringView red, QStringView green, QStringView blue);
 QString hexCode(QStringView red, QStringView green, QStringView blue);
 QString htmlCode(QStringView red, QStringView green, QStringView blue);
+
+// The three codes the Edit menu copies, by kind.
+enum class CodeFormat { Rgb, Hex, Html };
+QString colourCode(CodeFormat format, QStringView red, QStringView green, QStringView blue);

@@ -363,6 +363,12 @@ void frmMain::saveState()
     writeStateFile(m_statePath, {txtRed->text(), txtGreen->text(), txtBlue->text(), left, top});
 }
 
+void frmMain::saveCurrentState()
+{
+    restoreInvalidTexts();
+    saveState();
+}
+
 void frmMain::checkStateFile()
 {
     const QString path = shell::inCurrentFolder(stateFileName);
@@ -547,6 +553,12 @@ QString frmMain::codeText(Component component) const
     return QString::number(r.slider->value());
 }
 
+QString frmMain::colourCode(CodeFormat format) const
+{
+    return ::colourCode(format, codeText(Component::Red), codeText(Component::Green),
+                        codeText(Component::Blue));
+}
+
 void frmMain::copyCode(const QString &code)
 {
     QClipboard *clipboard = QApplication::clipboard();
@@ -567,20 +579,17 @@ void frmMain::mnuCopy_Click()
 
 void frmMain::mnuCRGB_Click()
 {
-    copyCode(
-        rgbCode(codeText(Component::Red), codeText(Component::Green), codeText(Component::Blue)));
+    copyCode(colourCode(CodeFormat::Rgb));
 }
 
 void frmMain::mnuHex_Click()
 {
-    copyCode(
-        hexCode(codeText(Component::Red), codeText(Component::Green), codeText(Component::Blue)));
+    copyCode(colourCode(CodeFormat::Hex));
 }
 
 void frmMain::mnuHTML_Click()
 {
-    copyCode(
-        htmlCode(codeText(Component::Red), codeText(Component::Green), codeText(Component::Blue)));
+    copyCode(colourCode(CodeFormat::Html));
 }
 
 void frmMain::mnuOption_Click()
@@ -593,8 +602,7 @@ void frmMain::mnuOption_Click()
 
 void frmMain::mnuExit_Click()
 {
-    restoreInvalidTexts();
-    saveState();
+    saveCurrentState();
     // Ends the event loop without closing any window, so no close handling runs.
     QCoreApplication::exit(0);
 }
@@ -671,6 +679,5 @@ void frmMain::closeEvent(QCloseEvent *event)
 
 void frmMain::Form_Unload()
 {
-    restoreInvalidTexts();
-    saveState();
+    saveCurrentState();
 }

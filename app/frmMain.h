@@ -38,6 +38,12 @@ public:
     bool loadState();
     void saveState();
     void checkStateFile();
+    // Saves what the window shows, as Exit and closing do: a text still being
+    // typed is first put back to its slider's value.
+    void saveCurrentState();
+
+    // The code the Edit menu copies for that format.
+    QString colourCode(CodeFormat format) const;
 
     QLabel *lblSamp;
     QLineEdit *txtRed;

@@ -1,12 +1,20 @@
 #include "app/clipboardkeeper.h"
+#include "app/commandline.h"
 #include "app/frmMain.h"
 #include "app/platform.h"
+#include "app/sessionend.h"
 #include "toolkit/windowlifetime.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    const CommandLine commandLine(programArguments(argc, argv));
+    if (commandLine.request() != CommandLine::Request::Run) {
+        // No window, so no display is needed to answer.
+        QCoreApplication core(argc, argv);
+        return commandLine.answer();
+    }
     platform::choose(argc, argv);
     QApplication app(argc, argv);
     windowLifetime::takeOver();
@@ -14,8 +22,12 @@ int main(int argc, char *argv[])
     if (!window.loaded())
         return 1;
     windowLifetime::keepsProgramRunning(&window);
+    SessionEnd sessionEnd(&window);
     window.show();
     const int status = app.exec();
+    // What a script reads from `colour=$(huevix --print)`.
+    if (const std::optional<CodeFormat> format = commandLine.printFormat())
+        writeLine(stdout, window.colourCode(*format));
     clipboardKeeper::handOver();
     return status;
 }

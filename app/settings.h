@@ -6,7 +6,9 @@
 namespace settings {
 
 inline const QString productName = QStringLiteral("Huevix 98");
-inline const QString versionText = QStringLiteral("Version 1.3.349");
+// The number comes from the project's version in CMakeLists.txt.
+inline const QString versionNumber = QStringLiteral(HUEVIX_VERSION);
+inline const QString versionText = QStringLiteral("Version ") + versionNumber;
 inline const QString authorName = QStringLiteral("Dorvis");
 inline const QString authorCredit = QStringLiteral("Developed by Dorvis");
 inline const QString programDescription =

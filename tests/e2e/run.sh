@@ -194,4 +194,73 @@ focus_window
 key Return
 expect_exit "the missing config.ini message" 1
 
+# --print: when the program ends it prints the colour it shows on standard
+# output, exactly as the Edit menu copies it; SIGTERM ends it as the close box
+# does, the options window open or not.
+# start_printing [--no-config] ARGUMENT...: starts the program with the
+# arguments in a fresh run folder, its standard output kept in $printed.
+start_printing() {
+    runs=$((runs + 1))
+    run_dir="$work/run$runs"
+    mkdir -p "$run_dir"
+    if [ "$1" = --no-config ]; then
+        shift
+    else
+        cp "$shipped_config" "$run_dir/config.ini"
+    fi
+    ln -s "$huevix" "$run_dir/huevix"
+    app_log="$work/program$runs.log"
+    printed="$work/printed$runs"
+    (cd "$run_dir" && exec ./huevix "$@") >"$printed" 2>"$app_log" &
+    app_pid=$!
+    log "run $runs: started the program with $* (pid $app_pid)"
+}
+expect_printed() {
+    [ "$(cat "$printed")" = "$1" ] || fail "the program printed \"$(cat "$printed")\", expected \"$1\""
+    [ "$(wc -l <"$printed")" -eq 1 ] || fail "the program printed $(wc -l <"$printed") lines"
+    log "it printed \"$1\""
+}
+
+start_printing --print
+wait_for_window "Huevix 98"
+focus_window
+key Left Left
+copy ctrl+t "#FDFFFF"
+# The clipboard empties when its owner ends.
+copied=$(clipboard)
+key ctrl+q
+expect_exit "File > Exit (Ctrl+Q) with --print"
+expect_printed "$copied"
+
+start_printing --print=rgb
+wait_for_window "Huevix 98"
+focus_window
+key Tab Tab Tab
+type_text 9
+copy ctrl+g "RGB(9, 255, 255)"
+"$closewindow" "$window" || fail "could not ask window $window to close"
+expect_exit "closing the window with --print=rgb"
+expect_printed "RGB(9, 255, 255)"
+
+start_printing --print=hex
+wait_for_window "Huevix 98"
+main_window=$window
+focus_window
+key Left Left
+copy ctrl+h "0xFFFFFD"
+key ctrl+o
+wait_for_window "Options for Huevix 98"
+kill -TERM "$app_pid"
+expect_exit "SIGTERM with the options window open"
+expect_printed "0xFFFFFD"
+expect_config_ini 253 255 255 7020 2295
+
+start_printing --no-config --print
+wait_for_window "CONFIG.INI Error"
+focus_window
+key Return
+expect_exit "the missing config.ini message with --print" 1
+[ ! -s "$printed" ] || fail "the program printed \"$(cat "$printed")\" without its config.ini"
+log "nothing was printed without config.ini"
+
 log "passed"

@@ -1,0 +1,175 @@
+#include "app/commandline.h"
+
+#include "app/settings.h"
+
+#include <QCoreApplication>
+
+#include <array>
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+const QString helpName = QStringLiteral("help");
+const QString versionName = QStringLiteral("version");
+const QString printName = QStringLiteral("print");
+
+constexpr std::array<std::pair<const char *, CodeFormat>, 3> formatNames{{
+    {"rgb", CodeFormat::Rgb},
+    {"hex", CodeFormat::Hex},
+    {"html", CodeFormat::Html},
+}};
+
+std::optional<CodeFormat> formatNamed(const QString &name)
+{
+    for (const auto &[formatName, format] : formatNames) {
+        if (name == QLatin1String(formatName))
+            return format;
+    }
+    return std::nullopt;
+}
+
+// The options QGuiApplication, QApplication and the X11 platform take out of
+// argv for themselves in Qt 6.4, with whether each is followed by a value.
+constexpr std::array<std::pair<const char *, bool>, 22> qtOptions{{
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qwindowgeometry", true},
+    {"geometry", true},
+    {"qwindowtitle", true},
+    {"title", true},
+    {"qwindowicon", true},
+    {"icon", true},
+    {"session", true},
+    {"display", true},
+    {"name", true},
+    {"visual", true},
+    {"style", true},
+    {"stylesheet", true},
+    {"qmljsdebugger", true},
+    {"reverse", false},
+    {"widgetcount", false},
+    {"nograb", false},
+    {"dograb", false},
+    {"testability", false},
+}};
+
+// --print takes its format only after "=" or as the next argument; alone, or
+// before another option, it means the HTML code. The parser knows only options
+// that always or never take a value, so a bare one gets the default here.
+QStringList withPrintDefault(QStringList arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--"))
+            break;
+        if (argument != QLatin1String("--print") && argument != QLatin1String("-print"))
+            continue;
+        const bool valueFollows =
+            i + 1 < arguments.size() && !arguments.at(i + 1).startsWith(QLatin1Char('-'));
+        if (!valueFollows)
+            arguments[i] = QStringLiteral("--print=html");
+    }
+    return arguments;
+}
+
+} // namespace
+
+CommandLine::CommandLine(const QStringList &arguments)
+{
+    // Qt's own options are single words after one dash ("-platform xcb").
+    m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    m_parser.setApplicationDescription(
+        QStringLiteral("%1, a colour picker. Without options it opens its window, and it\n"
+                       "keeps the colour and the window's place in config.ini in the current\n"
+                       "folder. Qt's own options (-platform, -style, ...) work as in every\n"
+                       "Qt program.")
+            .arg(settings::productName));
+    m_parser.addOption(
+        QCommandLineOption({QStringLiteral("h"), helpName}, QStringLiteral("Print this help.")));
+    m_parser.addOption(QCommandLineOption({QStringLiteral("v"), versionName},
+                                          QStringLiteral("Print the version.")));
+    m_parser.addOption(QCommandLineOption(
+        printName,
+        QStringLiteral("When the program ends, print the colour it shows on standard output, "
+                       "as the Edit menu copies it: FORMAT is rgb (RGB(255, 128, 0)), hex "
+                       "(0x0080FF) or html (#FF8000, also for --print alone)."),
+        QStringLiteral("FORMAT")));
+    for (const auto &[name, takesValue] : qtOptions) {
+        QCommandLineOption option{QString::fromLatin1(name)};
+        if (takesValue)
+            option.setValueName(QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        m_parser.addOption(option);
+    }
+
+    if (!m_parser.parse(withPrintDefault(arguments))) {
+        m_request = Request::Error;
+        m_error = m_parser.errorText();
+        return;
+    }
+    if (m_parser.isSet(helpName)) {
+        m_request = Request::Help;
+        return;
+    }
+    if (m_parser.isSet(versionName)) {
+        m_request = Request::Version;
+        return;
+    }
+    if (!m_parser.positionalArguments().isEmpty()) {
+        m_request = Request::Error;
+        m_error = QStringLiteral("Unexpected argument '%1'.")
+                      .arg(m_parser.positionalArguments().constFirst());
+        return;
+    }
+    if (m_parser.isSet(printName)) {
+        const QString name = m_parser.value(printName);
+        m_printFormat = formatNamed(name);
+        if (!m_printFormat) {
+            m_request = Request::Error;
+            m_error =
+                QStringLiteral("Unknown format '%1' for --print: use rgb, hex or html.").arg(name);
+        }
+    }
+}
+
+QString CommandLine::usage() const
+{
+    return m_parser.helpText();
+}
+
+int CommandLine::answer() const
+{
+    switch (m_request) {
+    case Request::Help:
+        std::fputs(usage().toLocal8Bit().constData(), stdout);
+        std::fflush(stdout);
+        return 0;
+    case Request::Version:
+        writeLine(stdout, settings::productName + QLatin1Char(' ') + settings::versionNumber);
+        return 0;
+    case Request::Error:
+        writeLine(stderr, QCoreApplication::applicationName() + QStringLiteral(": ") + m_error);
+        std::fputs(usage().toLocal8Bit().constData(), stderr);
+        return 2;
+    case Request::Run:
+        break;
+    }
+    return 0;
+}
+
+QStringList programArguments(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+void writeLine(FILE *stream, const QString &text)
+{
+    std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}

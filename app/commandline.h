@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/colour.h"
+
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <optional>
+
+// The program's command line. It is read before any application object
+// exists, so that --help, --version and mistakes are answered without a window
+// and without a display. Qt's own options (-platform, -style, ...) are known
+// here only to be let through: QApplication takes them out of argv itself.
+class CommandLine
+{
+public:
+    enum class Request { Run, Help, Version, Error };
+
+    // arguments[0] is the program, as in argv.
+    explicit CommandLine(const QStringList &arguments);
+    CommandLine(const CommandLine &) = delete;
+    CommandLine &operator=(const CommandLine &) = delete;
+
+    Request request() const { return m_request; }
+    // Set by --print: the code to print when the program ends.
+    std::optional<CodeFormat> printFormat() const { return m_printFormat; }
+    // What is wrong, in one line, for Request::Error.
+    QString error() const { return m_error; }
+    QString usage() const;
+
+    // Answers Help, Version or Error on standard output or standard error and
+    // gives the exit status. The usage names the program as QCoreApplication
+    // has it, so one must exist.
+    int answer() const;
+
+private:
+    QCommandLineParser m_parser;
+    Request m_request = Request::Run;
+    std::optional<CodeFormat> m_printFormat;
+    QString m_error;
+};
+
+// argv as the parser takes it.
+QStringList programArguments(int argc, char *argv[]);
+
+// Writes one line and flushes it at once, so that a script reading the
+// program's output sees it even if something later goes wrong.
+void writeLine(FILE *stream, const QString &text);

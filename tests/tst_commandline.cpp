@@ -1,0 +1,292 @@
+#include "support.h"
+#include "testhome.h"
+
+#include "app/commandline.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <csignal>
+
+// The command line, read on its own and through the real program: what each
+// command line answers, on which stream and with which status, whether the
+// program opens its window, and what --print prints when a signal ends it.
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TestCommandLine(const QString &home) : m_home(home) {}
+
+private slots:
+    void readsRequests_data();
+    void readsRequests();
+    void answersWithoutAWindow_data();
+    void answersWithoutAWindow();
+    void signalEndsThroughTheClosePath_data();
+    void signalEndsThroughTheClosePath();
+
+private:
+    QString m_home;
+};
+
+namespace {
+
+const QString program = QStringLiteral(HUEVIX_BINARY_DIR "/huevix");
+// Deadlines for the program to start and end on a loaded machine; nothing
+// waits for a fixed time.
+constexpr int deadlineMs = 120000;
+
+// A colour no default shows, with LF line ends: the program writes CR LF, so a
+// rewritten file differs even where the values do not.
+const QByteArray shownState = "7\n128\n250\n7020\n2295\n";
+const QByteArray savedState = "7\r\n128\r\n250\r\n7020\r\n2295\r\n";
+
+QStringList withProgram(const QStringList &arguments)
+{
+    return QStringList{QStringLiteral("huevix")} + arguments;
+}
+
+// The mask of signals the process catches, from the kernel's view of it.
+quint64 caughtSignals(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpression line(QStringLiteral("^SigCgt:\\s*([0-9a-f]+)$"),
+                                  QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = line.match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toULongLong(nullptr, 16) : 0;
+}
+
+bool catches(qint64 pid, std::initializer_list<int> signalNumbers)
+{
+    const quint64 mask = caughtSignals(pid);
+    for (int number : signalNumbers) {
+        if (!(mask & (quint64(1) << (number - 1))))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(CommandLine::Request)
+Q_DECLARE_METATYPE(std::optional<CodeFormat>)
+
+void TestCommandLine::readsRequests_data()
+{
+    using R = CommandLine::Request;
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<R>("request");
+    QTest::addColumn<std::optional<CodeFormat>>("printFormat");
+    QTest::addColumn<QString>("error");
+
+    const std::optional<CodeFormat> none;
+    QTest::newRow("nothing") << QStringList{} << R::Run << none << QString();
+    QTest::newRow("--help") << QStringList{"--help"} << R::Help << none << QString();
+    QTest::newRow("-h") << QStringList{"-h"} << R::Help << none << QString();
+    QTest::newRow("--version") << QStringList{"--version"} << R::Version << none << QString();
+    QTest::newRow("-v") << QStringList{"-v"} << R::Version << none << QString();
+    QTest::newRow("help before a bad format")
+        << QStringList{"--print=cmyk", "--help"} << R::Help << none << QString();
+
+    QTest::newRow("--print alone")
+        << QStringList{"--print"} << R::Run << std::optional(CodeFormat::Html) << QString();
+    QTest::newRow("--print=rgb") << QStringList{"--print=rgb"} << R::Run
+                                 << std::optional(CodeFormat::Rgb) << QString();
+    QTest::newRow("--print=hex") << QStringList{"--print=hex"} << R::Run
+                                 << std::optional(CodeFormat::Hex) << QString();
+    QTest::newRow("--print=html") << QStringList{"--print=html"} << R::Run
+                                  << std::optional(CodeFormat::Html) << QString();
+    QTest::newRow("format as the next argument")
+        << QStringList{"--print", "rgb"} << R::Run << std::optional(CodeFormat::Rgb) << QString();
+    QTest::newRow("one dash") << QStringList{"-print=hex"} << R::Run
+                              << std::optional(CodeFormat::Hex) << QString();
+    QTest::newRow("--print before another option")
+        << QStringList{"--print", "-platform", "offscreen"} << R::Run
+        << std::optional(CodeFormat::Html) << QString();
+    QTest::newRow("the last --print counts") << QStringList{"--print=rgb", "--print=hex"} << R::Run
+                                             << std::optional(CodeFormat::Hex) << QString();
+
+    QTest::newRow("Qt's -platform")
+        << QStringList{"-platform", "offscreen"} << R::Run << none << QString();
+    QTest::newRow("Qt's -style=") << QStringList{"-style=fusion"} << R::Run << none << QString();
+    QTest::newRow("Qt's --style") << QStringList{"--style", "fusion"} << R::Run << none
+                                  << QString();
+    QTest::newRow("Qt's -reverse") << QStringList{"-reverse"} << R::Run << none << QString();
+    QTest::newRow("Qt's option takes an option-like value")
+        << QStringList{"-qwindowtitle", "--help"} << R::Run << none << QString();
+
+    QTest::newRow("unknown option")
+        << QStringList{"--bogus"} << R::Error << none << QStringLiteral("Unknown option 'bogus'.");
+    QTest::newRow("unknown single-dash option")
+        << QStringList{"-x"} << R::Error << none << QStringLiteral("Unknown option 'x'.");
+    QTest::newRow("bad format") << QStringList{"--print=cmyk"} << R::Error << none
+                                << QStringLiteral(
+                                       "Unknown format 'cmyk' for --print: use rgb, hex or html.");
+    QTest::newRow("bad format as the next argument")
+        << QStringList{"--print", "HTML"} << R::Error << none
+        << QStringLiteral("Unknown format 'HTML' for --print: use rgb, hex or html.");
+    QTest::newRow("empty format") << QStringList{"--print="} << R::Error << none
+                                  << QStringLiteral(
+                                         "Unknown format '' for --print: use rgb, hex or html.");
+    QTest::newRow("an argument") << QStringList{"colours.txt"} << R::Error << none
+                                 << QStringLiteral("Unexpected argument 'colours.txt'.");
+    QTest::newRow("an argument after --") << QStringList{"--", "--print"} << R::Error << none
+                                          << QStringLiteral("Unexpected argument '--print'.");
+    QTest::newRow("Qt's option without its value")
+        << QStringList{"-style"} << R::Error << none
+        << QStringLiteral("Missing value after '-style'.");
+}
+
+void TestCommandLine::readsRequests()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(CommandLine::Request, request);
+    QFETCH(std::optional<CodeFormat>, printFormat);
+    QFETCH(QString, error);
+
+    const CommandLine commandLine(withProgram(arguments));
+    QCOMPARE(commandLine.request(), request);
+    QCOMPARE(commandLine.printFormat(), printFormat);
+    QCOMPARE(commandLine.error(), error);
+}
+
+void TestCommandLine::answersWithoutAWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("errorOutput");
+    QTest::addColumn<int>("status");
+
+    const QString usage = QStringLiteral("Usage: %1 [options]\n").arg(program);
+    QTest::newRow("--help") << QStringList{"--help"} << usage << QString() << 0;
+    QTest::newRow("--version") << QStringList{"--version"} << QStringLiteral("Huevix 98 1.3.349\n")
+                               << QString() << 0;
+    QTest::newRow("--version with --print")
+        << QStringList{"--print", "--version"} << QStringLiteral("Huevix 98 1.3.349\n") << QString()
+        << 0;
+    QTest::newRow("unknown option")
+        << QStringList{"--bogus"} << QString()
+        << QStringLiteral("huevix: Unknown option 'bogus'.\n") + usage << 2;
+    QTest::newRow("bad format")
+        << QStringList{"--print=rgba"} << QString()
+        << QStringLiteral("huevix: Unknown format 'rgba' for --print: use rgb, hex or html.\n") +
+               usage
+        << 2;
+    QTest::newRow("an argument") << QStringList{"config.ini"} << QString()
+                                 << QStringLiteral("huevix: Unexpected argument 'config.ini'.\n") +
+                                        usage
+                                 << 2;
+}
+
+void TestCommandLine::answersWithoutAWindow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    QFETCH(QString, errorOutput);
+    QFETCH(int, status);
+
+    // No display of any kind: a program that tried to open a window would
+    // end in Qt's platform plugin instead of answering.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+
+    RunFolder folder(shownState);
+    const QDateTime written = QFileInfo(folder.file(QStringLiteral("config.ini"))).lastModified();
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder.path());
+    process.start(program, arguments);
+    QVERIFY(process.waitForFinished(deadlineMs));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), status);
+
+    const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    // The usage goes on with the options; its first line and the line before
+    // it are what differ between the cases.
+    if (output.startsWith(QLatin1String("Usage: "))) {
+        QVERIFY2(out.startsWith(output), qPrintable(out));
+        QVERIFY2(out.contains(QLatin1String("--print <FORMAT>")), qPrintable(out));
+    } else {
+        QCOMPARE(out, output);
+    }
+    if (errorOutput.isEmpty()) {
+        QCOMPARE(err, QString());
+    } else {
+        QVERIFY2(err.startsWith(errorOutput), qPrintable(err));
+        QVERIFY2(err.contains(QLatin1String("--print <FORMAT>")), qPrintable(err));
+    }
+    QCOMPARE(folder.read(QStringLiteral("config.ini")), shownState);
+    QCOMPARE(QFileInfo(folder.file(QStringLiteral("config.ini"))).lastModified(), written);
+}
+
+void TestCommandLine::signalEndsThroughTheClosePath_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("platformFromArguments");
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<QByteArray>("output");
+
+    QTest::newRow("--print, SIGTERM")
+        << QStringList{"--print"} << false << SIGTERM << QByteArray("#0780FA\n");
+    QTest::newRow("--print=rgb, SIGHUP")
+        << QStringList{"--print=rgb"} << false << SIGHUP << QByteArray("RGB(7, 128, 250)\n");
+    QTest::newRow("--print=hex, SIGINT")
+        << QStringList{"--print=hex"} << false << SIGINT << QByteArray("0xFA8007\n");
+    QTest::newRow("--print html, SIGTERM")
+        << QStringList{"--print", "html"} << false << SIGTERM << QByteArray("#0780FA\n");
+    QTest::newRow("without --print, SIGTERM") << QStringList{} << false << SIGTERM << QByteArray();
+    QTest::newRow("Qt's -platform on the command line")
+        << QStringList{"-platform", "offscreen", "--print=rgb"} << true << SIGTERM
+        << QByteArray("RGB(7, 128, 250)\n");
+}
+
+void TestCommandLine::signalEndsThroughTheClosePath()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, platformFromArguments);
+    QFETCH(int, signalNumber);
+    QFETCH(QByteArray, output);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (platformFromArguments)
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    else
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    RunFolder folder(shownState);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder.path());
+    process.start(program, arguments);
+    QVERIFY(process.waitForStarted(deadlineMs));
+
+    // The program catches the signals once its window is made and about to
+    // be shown; a signal before that would end it the default way.
+    const QDeadlineTimer deadline(deadlineMs);
+    while (!catches(process.processId(), {SIGTERM, SIGHUP, SIGINT})) {
+        // Also the pause between two looks.
+        QVERIFY2(!process.waitForFinished(20), process.readAllStandardError().constData());
+        QVERIFY2(!deadline.hasExpired(), "the program did not get ready");
+    }
+    QCOMPARE(folder.read(QStringLiteral("config.ini")), shownState);
+    // Still running: the window is up and waits for the user.
+    QVERIFY(!process.waitForFinished(0));
+
+    ::kill(pid_t(process.processId()), signalNumber);
+    QVERIFY(process.waitForFinished(deadlineMs));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(process.readAllStandardOutput(), output);
+    QCOMPARE(folder.read(QStringLiteral("config.ini")), savedState);
+}
+
+HUEVIX_TEST_MAIN(TestCommandLine)
+
+#include "tst_commandline.moc"
