@@ -44,16 +44,22 @@ expect_detached() {
     done
 }
 
+# copy_white_and_exit [HOW]: a run of the program copies the shipped colour's
+# HTML code and ends through File > Exit; HOW tells the run apart in the log.
+copy_white_and_exit() {
+    start_program
+    wait_for_window "Huevix 98"
+    focus_window
+    copy ctrl+t "#FFFFFF"
+    key ctrl+q
+    expect_exit "File > Exit (Ctrl+Q)${1:+ $1}"
+}
+
 private_environment
 start_xserver
 
 # Copy, end, paste: the code outlives the program, and the keeper shows nothing.
-start_program
-wait_for_window "Huevix 98"
-focus_window
-copy ctrl+t "#FFFFFF"
-key ctrl+q
-expect_exit "File > Exit (Ctrl+Q)"
+copy_white_and_exit
 expect_clipboard "#FFFFFF"
 the_keeper
 expect_detached "$keeper"
@@ -156,23 +162,13 @@ log "a run that no longer owned the clipboard left nothing running"
 server_pids+=("$!")
 manager_ready() { grep -q '^ready$' "$work/manager.out"; }
 poll "$event_timeout" manager_ready || fail "the stand-in clipboard manager did not start"
-start_program
-wait_for_window "Huevix 98"
-focus_window
-copy ctrl+t "#FFFFFF"
-key ctrl+q
-expect_exit "File > Exit (Ctrl+Q) with a clipboard manager"
+copy_white_and_exit "with a clipboard manager"
 no_keeper || fail "keeper $(keepers) started although a clipboard manager runs"
 stop_process "${server_pids[-1]}"
 log "with a clipboard manager no keeper starts"
 
 # The display goes away: the keeper ends with it.
-start_program
-wait_for_window "Huevix 98"
-focus_window
-copy ctrl+t "#FFFFFF"
-key ctrl+q
-expect_exit "File > Exit (Ctrl+Q)"
+copy_white_and_exit
 the_keeper
 stop_process "$xvfb_pid"
 keeper_ended() { ! alive "$keeper"; }
