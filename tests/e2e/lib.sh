@@ -284,7 +284,7 @@ keepers() {
         [ "$(readlink "$exe" 2>/dev/null)" = "$keeper_program" ] || continue
         pid=${exe#/proc/}
         pid=${pid%/exe}
-        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" &&
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=${DISPLAY:-}" &&
             echo "$pid"
     done
     return 0
