@@ -19,27 +19,11 @@ maptime=$(realpath "$2")
 cxx=$3
 build_type=$4
 qt6_dir=$5
-runs=${6:-30}
-source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+repeats=${6:-30}
 
-"$source_dir/scripts/install-deps" xvfb xauth
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/huevix-startup.XXXXXX")
-xvfb_pid=
-cleanup() {
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-fail() {
-    echo "startup: FAILED: $*" >&2
-    exit 1
-}
+# The program runs as in the end-to-end tests, under the same private X server.
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/lib.sh"
+needs xvfb xauth
 
 # The reference: a window of the same size with nothing in it.
 mkdir -p "$work/minimal"
@@ -65,41 +49,18 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets)
 add_executable(minimal minimal.cpp)
 target_link_libraries(minimal PRIVATE Qt6::Widgets)
 EOF
-echo "startup: building the minimal Qt window"
+log "building the minimal Qt window"
 cmake -S "$work/minimal" -B "$work/minimal/build" -DCMAKE_CXX_COMPILER="$cxx" \
     -DCMAKE_BUILD_TYPE="$build_type" -DQt6_DIR="$qt6_dir" >"$work/minimal.log" 2>&1 &&
     cmake --build "$work/minimal/build" >>"$work/minimal.log" 2>&1 ||
     { cat "$work/minimal.log" >&2; fail "could not build the minimal window"; }
 minimal="$work/minimal/build/minimal"
 
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
-unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER QT_SCALE_FACTOR
-
-# A private X server on the first free display (-displayfd), as in the
-# end-to-end test.
-export XAUTHORITY="$work/xauthority"
-cookie=$(mcookie)
-: >"$XAUTHORITY"
-xauth -q -f "$XAUTHORITY" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
-Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -noreset -screen 0 1024x768x24 -dpi 96 \
-    3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-deadline=$((SECONDS + 60))
-until grep -q '^[0-9][0-9]*$' "$work/display"; do
-    [ "$SECONDS" -lt "$deadline" ] || { cat "$work/xvfb.log" >&2; fail "no X server"; }
-    sleep 0.05
-done
-export DISPLAY=":$(cat "$work/display")"
-xauth -q -f "$XAUTHORITY" add "$DISPLAY" MIT-MAGIC-COOKIE-1 "$cookie"
-
+private_environment
+start_xserver
 # The program reads config.ini from its current folder.
-mkdir -p "$work/run"
-cp "$source_dir/resources/config.ini" "$work/run/"
-cd "$work/run"
+prepare_run_folder
+cd "$run_dir"
 
 measure() { "$maptime" "$1" || fail "could not measure $1"; }
 
@@ -107,7 +68,7 @@ measure "$minimal" >/dev/null
 measure "$huevix" >/dev/null
 : >"$work/minimal.ms"
 : >"$work/huevix.ms"
-for _ in $(seq "$runs"); do
+for _ in $(seq "$repeats"); do
     measure "$minimal" >>"$work/minimal.ms"
     measure "$huevix" >>"$work/huevix.ms"
 done
@@ -120,6 +81,6 @@ summary() {
         END { printf "median %7.1f ms   quartiles %7.1f .. %7.1f   range %7.1f .. %7.1f\n",
                      q(0.5), q(0.25), q(0.75), v[1], v[NR] }'
 }
-echo "startup: time from start to window mapped, $runs runs each"
+log "time from start to window mapped, $repeats runs each"
 echo "  huevix          $(summary "$work/huevix.ms")"
 echo "  minimal Qt      $(summary "$work/minimal.ms")"

@@ -5,7 +5,6 @@
 #include "app/settings.h"
 #include "toolkit/linklabel.h"
 
-#include <QDesktopServices>
 #include <QPointer>
 #include <QUrl>
 
@@ -55,14 +54,10 @@ void TestAbout::linksOpenTheirAddresses()
     QVERIFY(label);
 
     AddressCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
-    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
     QTest::mouseClick(label, Qt::LeftButton);
     // A press that is released elsewhere is no click.
     QTest::mousePress(label, Qt::LeftButton);
     QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(-5, -5));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
 
     QCOMPARE(catcher.opened, QStringList{address});
     QVERIFY(m_about);

@@ -15,7 +15,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -43,6 +42,13 @@ QStringList actionNames(QObject *object)
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(object);
     QAccessibleActionInterface *actions = face ? face->actionInterface() : nullptr;
     return actions ? actions->actionNames() : QStringList();
+}
+
+// Works the object's press action, as assistive technology does.
+void press(QObject *object)
+{
+    QAccessible::queryAccessibleInterface(object)->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
 }
 
 // Roles that only hold other controls, or only decorate: they need no name of
@@ -443,7 +449,7 @@ void TestAccessibility::labelActions()
     // Asked to press anyway, a label without the action does nothing.
     if (!acts) {
         QSignalSpy clicks(link, &LinkLabel::clicked);
-        face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        press(link);
         QCoreApplication::processEvents();
         QCOMPARE(clicks.count(), 0);
     }
@@ -466,25 +472,18 @@ void TestAccessibility::pressActionRunsAfterTheRequest()
     QVERIFY(link);
     // The window's own handler runs too; it must only not open anything real.
     AddressCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
-    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
     QSignalSpy clicks(link, &LinkLabel::clicked);
 
-    QAccessible::queryAccessibleInterface(link)->actionInterface()->doAction(
-        QAccessibleActionInterface::pressAction());
+    press(link);
     QCOMPARE(clicks.count(), 0);
     QTRY_COMPARE(clicks.count(), 1);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
 }
 
 void TestAccessibility::pressActionOpensTheFileDialogLater()
 {
     QVERIFY(open(Window::Readme));
     auto *viewer = qobject_cast<frmTextEd *>(m_window.data());
-    QAccessible::queryAccessibleInterface(viewer->lblSelect)
-        ->actionInterface()
-        ->doAction(QAccessibleActionInterface::pressAction());
+    press(viewer->lblSelect);
     QCOMPARE(m_dialogRequests.size(), 0);
     QTRY_COMPARE(m_dialogRequests.size(), 1);
     QCOMPARE(m_dialogRequests.first().name, QStringLiteral("CMDialog1"));
@@ -512,13 +511,8 @@ void TestAccessibility::pressActionOpensAddresses()
     LinkLabel *link = linkLabel(label);
     QVERIFY(link);
     AddressCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
-    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
-    QAccessible::queryAccessibleInterface(link)->actionInterface()->doAction(
-        QAccessibleActionInterface::pressAction());
+    press(link);
     QTRY_COMPARE(catcher.opened, QStringList{address});
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
 }
 
 void TestAccessibility::pressActionCloses_data()
@@ -534,8 +528,7 @@ void TestAccessibility::pressActionCloses()
     QVERIFY(open(window));
     LinkLabel *close = linkLabel(QStringLiteral("lblExit"));
     QVERIFY(close);
-    QAccessible::queryAccessibleInterface(close)->actionInterface()->doAction(
-        QAccessibleActionInterface::pressAction());
+    press(close);
     QVERIFY(m_window);
     QTRY_VERIFY(m_window.isNull());
 }
@@ -609,8 +602,6 @@ void TestAccessibility::keysClickLabels()
     LinkLabel *link = linkLabel(label);
     QVERIFY(link);
     AddressCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
-    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
     // Tab until the label has the focus, as a person would get there.
     for (int i = 0; i < 20 && QApplication::focusWidget() != link; ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -619,8 +610,6 @@ void TestAccessibility::keysClickLabels()
     QSignalSpy clicks(link, &LinkLabel::clicked);
     QTest::keyClick(link, key);
     QCOMPARE(clicks.count(), 1);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
 }
 
 void TestAccessibility::spaceShowsThePressUntilReleased()

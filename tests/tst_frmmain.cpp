@@ -6,7 +6,6 @@
 #include "support.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -484,11 +483,9 @@ void tst_frmmain::menusCarryTheirCaptionsAndKeys()
 void tst_frmmain::webItemsOpenTheirAddresses()
 {
     AddressCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     m->mnuHP->trigger();
     m->mnuMV->trigger();
     m->mnuDV->trigger();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QCOMPARE(catcher.opened, QStringList({settings::makerAddress, settings::makerAddress,
                                           settings::authorHomePage}));
 }

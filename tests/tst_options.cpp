@@ -9,7 +9,6 @@
 #include "toolkit/linklabel.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -360,14 +359,10 @@ void TestOptions::escapeDoesNothing()
 void TestOptions::links()
 {
     AddressCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
-    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
     frmOptions *options = openOptions();
     options->SSTab1->setCurrentIndex(1);
     QTest::mouseClick(options->lblmail, Qt::LeftButton);
     QTest::mouseClick(options->lblHP, Qt::LeftButton);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
 
     QCOMPARE(catcher.opened, QStringList{settings::authorHomePage});
 }

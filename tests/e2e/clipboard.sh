@@ -3,42 +3,15 @@
 # program ends, served by huevix-clipboard beside the program, until another
 # program copies; nothing is left running when there is nothing to keep.
 #
-#   clipboard.sh HUEVIX CLOSEWINDOW CLIPBOARDMANAGER
+#   clipboard.sh HUEVIX CLOSEWINDOW CLIPBOARD_MANAGER
 #
-# CLIPBOARDMANAGER stands in for a clipboard manager: it owns the selection by
+# CLIPBOARD_MANAGER stands in for a clipboard manager: it owns the selection by
 # which programs find one.
 set -euo pipefail
 
-if [ $# -ne 3 ]; then
-    echo "usage: $0 HUEVIX CLOSEWINDOW CLIPBOARDMANAGER" >&2
-    exit 2
-fi
-huevix=$(realpath "$1")
-closewindow=$(realpath "$2")
-clipboard_manager=$(realpath "$3")
-keeper_program="$(dirname "$huevix")/huevix-clipboard"
-source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-shipped_config="$source_dir/resources/config.ini"
-e2e_name=clipboard
-
-"$source_dir/scripts/install-deps" xvfb xauth xdotool xclip x11-utils
-
-source "$source_dir/tests/e2e/lib.sh"
-
-# keepers: prints the process ids of the keepers that serve our X display.
-# Other tests may run keepers of their own on other displays at the same time.
-keepers() {
-    local exe pid
-    for exe in /proc/[0-9]*/exe; do
-        [ "$(readlink "$exe" 2>/dev/null)" = "$keeper_program" ] || continue
-        pid=${exe#/proc/}
-        pid=${pid%/exe}
-        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" &&
-            echo "$pid"
-    done
-    return 0
-}
-no_keeper() { [ -z "$(keepers)" ]; }
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+programs HUEVIX CLOSEWINDOW CLIPBOARD_MANAGER -- "$@"
+needs xvfb xauth xdotool xclip x11-utils
 
 # alive PID: the process runs; one that has ended but is not yet reaped by
 # whoever adopted it does not count.
@@ -71,16 +44,22 @@ expect_detached() {
     done
 }
 
+# copy_white_and_exit [HOW]: a run of the program copies the shipped colour's
+# HTML code and ends through File > Exit; HOW tells the run apart in the log.
+copy_white_and_exit() {
+    start_program
+    wait_for_window "Huevix 98"
+    focus_window
+    copy ctrl+t "#FFFFFF"
+    key ctrl+q
+    expect_exit "File > Exit (Ctrl+Q)${1:+ $1}"
+}
+
 private_environment
 start_xserver
 
 # Copy, end, paste: the code outlives the program, and the keeper shows nothing.
-start_program
-wait_for_window "Huevix 98"
-focus_window
-copy ctrl+t "#FFFFFF"
-key ctrl+q
-expect_exit "File > Exit (Ctrl+Q)"
+copy_white_and_exit
 expect_clipboard "#FFFFFF"
 the_keeper
 expect_detached "$keeper"
@@ -183,27 +162,15 @@ log "a run that no longer owned the clipboard left nothing running"
 server_pids+=("$!")
 manager_ready() { grep -q '^ready$' "$work/manager.out"; }
 poll "$event_timeout" manager_ready || fail "the stand-in clipboard manager did not start"
-start_program
-wait_for_window "Huevix 98"
-focus_window
-copy ctrl+t "#FFFFFF"
-key ctrl+q
-expect_exit "File > Exit (Ctrl+Q) with a clipboard manager"
+copy_white_and_exit "with a clipboard manager"
 no_keeper || fail "keeper $(keepers) started although a clipboard manager runs"
-kill "${server_pids[-1]}"
-wait "${server_pids[-1]}" 2>/dev/null || true
+stop_process "${server_pids[-1]}"
 log "with a clipboard manager no keeper starts"
 
 # The display goes away: the keeper ends with it.
-start_program
-wait_for_window "Huevix 98"
-focus_window
-copy ctrl+t "#FFFFFF"
-key ctrl+q
-expect_exit "File > Exit (Ctrl+Q)"
+copy_white_and_exit
 the_keeper
-kill "$xvfb_pid"
-wait "$xvfb_pid" 2>/dev/null || true
+stop_process "$xvfb_pid"
 keeper_ended() { ! alive "$keeper"; }
 poll "$exit_timeout" keeper_ended || fail "keeper $keeper outlived the X server"
 log "the keeper ended with the X server"

@@ -1,12 +1,18 @@
-# Shared helpers of the end-to-end scripts, sourced by each. They start the
-# real program under servers of their own and drive it from outside.
+# Shared helpers of the end-to-end scripts, sourced by each first. They start
+# the real program under servers of their own and drive it from outside.
 #
-# The sourcing script sets $huevix (the program), $source_dir (the source tree)
-# and $shipped_config (the default config.ini), and $e2e_name for its log lines.
+# A script then names the programs it takes as arguments (programs) and the
+# Debian packages it uses (needs). $source_dir is the source tree,
+# $shipped_config the default config.ini, and the script's own name starts its
+# log lines.
 #
 # Every wait polls a condition with a deadline; nothing relies on a fixed sleep
 # being long enough. Each run of the program gets a fresh run folder, as the
 # program reads and writes config.ini in its current folder.
+
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+shipped_config="$source_dir/resources/config.ini"
+e2e_name=$(basename "$0" .sh)
 
 # Generous deadlines, in seconds: a loaded two-core machine can take a while to
 # start a Qt program, but nothing here may wait forever.
@@ -24,29 +30,35 @@ app_log=
 window=
 runs=0
 
-log() { echo "${e2e_name:-e2e}: $*"; }
+log() { echo "$e2e_name: $*"; }
 
 show_app_log() {
     if [ -n "$app_log" ] && [ -s "$app_log" ]; then
-        echo "${e2e_name:-e2e}: program output:" >&2
+        echo "$e2e_name: program output:" >&2
         sed 's/^/    /' "$app_log" >&2
     fi
 }
 
 fail() {
-    echo "${e2e_name:-e2e}: FAILED: $*" >&2
+    echo "$e2e_name: FAILED: $*" >&2
     show_app_log
     exit 1
+}
+
+# stop_process PID: ends the process and waits for it to be gone.
+stop_process() {
+    local pid=$1
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
 }
 
 cleanup() {
     local pid
     # The program first, then the servers, the last started first.
     for pid in "$app_pid" $(printf '%s\n' "${server_pids[@]}" | tac); do
-        if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-            kill "$pid" 2>/dev/null || true
-            wait "$pid" 2>/dev/null || true
-        fi
+        stop_process "$pid"
     done
     rm -rf "$work"
 }
@@ -64,6 +76,31 @@ poll() {
         sleep 0.05
     done
 }
+
+# programs NAME... -- ARGUMENT...: checks the script's arguments against its
+# usage, the names of the programs it takes, and sets the variable of each
+# name in lower case to the full path of its argument: HUEVIX sets $huevix.
+# With another count of arguments it prints the usage and ends.
+programs() {
+    local names=() name
+    while [ "$1" != -- ]; do
+        names+=("$1")
+        shift
+    done
+    shift
+    if [ $# -ne ${#names[@]} ]; then
+        echo "usage: $0 ${names[*]}" >&2
+        exit 2
+    fi
+    for name in "${names[@]}"; do
+        printf -v "${name,,}" '%s' "$(realpath "$1")"
+        shift
+    done
+}
+
+# needs PACKAGE...: installs the Debian packages the script uses that are
+# missing.
+needs() { "$source_dir/scripts/install-deps" "$@"; }
 
 app_running() { [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; }
 app_ended() { ! app_running; }
@@ -92,7 +129,7 @@ start_xserver() {
     log "X server on $DISPLAY"
 }
 
-# A home of our own keeps the user's settings, caches and session bus out.
+# A home of our own keeps the user's settings, caches and buses out.
 private_environment() {
     export HOME="$work/home"
     export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
@@ -100,7 +137,7 @@ private_environment() {
     mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
     mkdir -m 700 "$XDG_RUNTIME_DIR"
     export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
-    unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER QT_SCALE_FACTOR
+    unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS SESSION_MANAGER QT_SCALE_FACTOR
 }
 
 # prepare_run_folder [LINE...]: makes a fresh run folder ($run_dir) whose
@@ -236,3 +273,20 @@ expect_config_ini() {
     [ "$actual" = "$expected" ] ||
         fail "config.ini holds $(tr '\n' ' ' <<<"$actual")instead of $(tr '\n' ' ' <<<"$expected")"
 }
+
+# keepers: prints the process ids of the clipboard keepers, the
+# huevix-clipboard beside the program, that serve our display. Other tests may
+# run keepers of their own on other displays at the same time.
+keepers() {
+    local keeper_program exe pid
+    keeper_program="$(dirname "$huevix")/huevix-clipboard"
+    for exe in /proc/[0-9]*/exe; do
+        [ "$(readlink "$exe" 2>/dev/null)" = "$keeper_program" ] || continue
+        pid=${exe#/proc/}
+        pid=${pid%/exe}
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=${DISPLAY:-}" &&
+            echo "$pid"
+    done
+    return 0
+}
+no_keeper() { [ -z "$(keepers)" ]; }

@@ -6,19 +6,9 @@
 #   openbox.sh HUEVIX CLOSEWINDOW
 set -euo pipefail
 
-if [ $# -ne 2 ]; then
-    echo "usage: $0 HUEVIX CLOSEWINDOW" >&2
-    exit 2
-fi
-huevix=$(realpath "$1")
-closewindow=$(realpath "$2")
-source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-shipped_config="$source_dir/resources/config.ini"
-e2e_name=openbox
-
-"$source_dir/scripts/install-deps" xvfb xauth xdotool x11-utils openbox
-
-source "$source_dir/tests/e2e/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+programs HUEVIX CLOSEWINDOW -- "$@"
+needs xvfb xauth xdotool x11-utils openbox
 
 private_environment
 start_xserver

@@ -12,18 +12,9 @@
 # program reads and writes config.ini in its current folder.
 set -euo pipefail
 
-if [ $# -ne 2 ]; then
-    echo "usage: $0 HUEVIX CLOSEWINDOW" >&2
-    exit 2
-fi
-huevix=$(realpath "$1")
-closewindow=$(realpath "$2")
-source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-shipped_config="$source_dir/resources/config.ini"
-
-"$source_dir/scripts/install-deps" xvfb xauth xdotool xclip x11-utils
-
-source "$source_dir/tests/e2e/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+programs HUEVIX CLOSEWINDOW -- "$@"
+needs xvfb xauth xdotool xclip x11-utils
 
 private_environment
 start_xserver

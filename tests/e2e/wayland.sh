@@ -10,21 +10,9 @@
 # window really appears is read from the compositor's own screenshots.
 set -euo pipefail
 
-if [ $# -ne 3 ]; then
-    echo "usage: $0 HUEVIX CLOSEWINDOW WINDOWSTATE" >&2
-    exit 2
-fi
-huevix=$(realpath "$1")
-closewindow=$(realpath "$2")
-windowstate=$(realpath "$3")
-source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-shipped_config="$source_dir/resources/config.ini"
-e2e_name=wayland
-
-"$source_dir/scripts/install-deps" weston xwayland qt6-wayland xdotool x11-utils imagemagick
-
-source "$source_dir/tests/e2e/lib.sh"
-
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+programs HUEVIX CLOSEWINDOW WINDOWSTATE -- "$@"
+needs weston xwayland qt6-wayland xdotool x11-utils imagemagick
 source "$source_dir/tests/e2e/weston.sh"
 
 # windowstate PLATFORM: the colour is changed and saved, and the place saved

@@ -8,20 +8,9 @@
 #   waylandseat.sh HUEVIX
 set -euo pipefail
 
-if [ $# -ne 1 ]; then
-    echo "usage: $0 HUEVIX" >&2
-    exit 2
-fi
-huevix=$(realpath "$1")
-keeper_program="$(dirname "$huevix")/huevix-clipboard"
-source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-shipped_config="$source_dir/resources/config.ini"
-e2e_name=waylandseat
-
-"$source_dir/scripts/install-deps" xvfb xauth xdotool x11-utils weston xwayland \
-    qt6-wayland imagemagick wl-clipboard
-
-source "$source_dir/tests/e2e/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+programs HUEVIX -- "$@"
+needs xvfb xauth xdotool x11-utils weston xwayland qt6-wayland imagemagick wl-clipboard
 source "$source_dir/tests/e2e/weston.sh"
 
 # wkey KEY...: presses keys on the X server that weston's output window lives
@@ -43,18 +32,6 @@ expect_wayland_clipboard() {
         fail "the Wayland clipboard holds \"$seen\", not \"$expected\""
 }
 
-keeper_running() {
-    local exe
-    for exe in /proc/[0-9]*/exe; do
-        [ "$(readlink "$exe" 2>/dev/null)" = "$keeper_program" ] || continue
-        local pid=${exe#/proc/}
-        pid=${pid%/exe}
-        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" &&
-            grep -q '^State:[[:space:]]*[^Z]' "/proc/$pid/status" 2>/dev/null && return 0
-    done
-    return 1
-}
-
 private_environment
 unset QT_QPA_PLATFORM
 export XDG_SESSION_TYPE=wayland
@@ -72,7 +49,7 @@ expect_config_ini 12 20 30 1500 1500
 # weston keeps the Wayland clipboard itself when its owner ends, as a
 # clipboard manager would: the code outlives the program with no keeper.
 expect_wayland_clipboard "#0C141E"
-keeper_running && fail "a keeper runs without XWayland"
+no_keeper || fail "a keeper runs without XWayland"
 log "on Wayland the keys change the colour, the loaded place is saved back, and weston keeps the code"
 stop_compositor
 
@@ -90,7 +67,7 @@ wkey Right Right ctrl+t ctrl+q
 expect_exit "File > Exit (Ctrl+Q) on XWayland"
 expect_config_ini 12 20 30 3000 4500
 expect_wayland_clipboard "#0C141E"
-keeper_running && fail "a keeper runs although weston takes the clipboard over"
+no_keeper || fail "a keeper runs although weston takes the clipboard over"
 log "on XWayland the keys reach the window, and weston keeps the code"
 
 # On Wayland itself by choice, with XWayland at hand: the same.
@@ -101,7 +78,7 @@ wkey ctrl+g ctrl+q
 expect_exit "File > Exit (Ctrl+Q) on Wayland with XWayland at hand"
 expect_config_ini 10 20 30 1500 1500
 expect_wayland_clipboard "RGB(10, 20, 30)"
-keeper_running && fail "a keeper runs although weston takes the clipboard over"
+no_keeper || fail "a keeper runs although weston takes the clipboard over"
 log "on Wayland with XWayland at hand weston keeps the code, and no keeper runs"
 
 log "passed"

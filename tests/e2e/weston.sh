@@ -37,10 +37,7 @@ start_compositor() {
     log "weston on $WAYLAND_DISPLAY${DISPLAY:+, XWayland on $DISPLAY}"
 }
 
-stop_compositor() {
-    kill "$compositor_pid" 2>/dev/null || true
-    wait "$compositor_pid" 2>/dev/null || true
-}
+stop_compositor() { stop_process "$compositor_pid"; }
 
 # box_in_shot: sets $box to the size and place of the sample box, in the
 # colour 10, 20, 30, in a screenshot of the compositor's output: "W H X Y",

@@ -74,11 +74,14 @@ void tst_windowstate::changedColourAndLoadedPlaceAreSaved()
 
 namespace {
 
-template <typename Window> Window *shownWindow()
+// openedBy<Window>(action): the window of that kind the action showed, once
+// the platform has exposed it, or none.
+template <typename Window> Window *openedBy(QAction *action)
 {
+    action->trigger();
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (auto *window = qobject_cast<Window *>(widget); window && window->isVisible())
-            return window;
+            return QTest::qWaitForWindowExposed(window) ? window : nullptr;
     }
     return nullptr;
 }
@@ -94,25 +97,19 @@ void tst_windowstate::otherWindowsOpenAndClose()
     m.show();
     QVERIFY(QTest::qWaitForWindowExposed(&m));
 
-    m.mnuRead->trigger();
-    frmTextEd *readme = shownWindow<frmTextEd>();
+    frmTextEd *readme = openedBy<frmTextEd>(m.mnuRead);
     QVERIFY(readme);
-    QVERIFY(QTest::qWaitForWindowExposed(readme));
     QCOMPARE(readme->rtMain->toPlainText(), QStringLiteral("the readme"));
     QTest::mouseClick(readme->lblExit, Qt::LeftButton);
     QTRY_VERIFY(!readme->isVisible());
 
-    m.mnuAbout->trigger();
-    frmAbout *about = shownWindow<frmAbout>();
+    frmAbout *about = openedBy<frmAbout>(m.mnuAbout);
     QVERIFY(about);
-    QVERIFY(QTest::qWaitForWindowExposed(about));
     QTest::mouseClick(about->lblExit, Qt::LeftButton);
     QTRY_VERIFY(!about->isVisible());
 
-    m.mnuOption->trigger();
-    frmOptions *options = shownWindow<frmOptions>();
+    frmOptions *options = openedBy<frmOptions>(m.mnuOption);
     QVERIFY(options);
-    QVERIFY(QTest::qWaitForWindowExposed(options));
     QVERIFY(!m.isEnabled());
     QTest::mouseClick(options->cmdCancel, Qt::LeftButton);
     QTRY_VERIFY(m.isEnabled());
