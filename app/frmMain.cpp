@@ -27,7 +27,6 @@
 #include <QStyle>
 
 #include <algorithm>
-
 #include <utility>
 
 namespace {
