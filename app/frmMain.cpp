@@ -50,10 +50,10 @@ QLabel *makeBox(QWidget *parent, const QString &name, const QRect &place, const 
 
 // The sample box has no text of its own: what it shows is spelled out for
 // assistive technology as the status line spells it.
-void colourSample(QLabel *sample, int red, int green, int blue)
+void colourSample(QLabel *sample, int red, int green, int blue, const QString &spelledOut)
 {
     setBackgroundColour(sample, toQColor(RGB(red, green, blue)));
-    sample->setAccessibleDescription(statusText(red, green, blue));
+    sample->setAccessibleDescription(spelledOut);
 }
 
 // The fields were laid out for "MS Sans Serif", whose digits are 6 pixels
@@ -302,7 +302,10 @@ bool frmMain::loadState()
     auto whole = [](const QLineEdit *field) {
         return wholeComponent(readComponentNumber(field->text()).value_or(0));
     };
-    colourSample(lblSamp, whole(txtRed), whole(txtGreen), whole(txtBlue));
+    const int red = whole(txtRed);
+    const int green = whole(txtGreen);
+    const int blue = whole(txtBlue);
+    colourSample(lblSamp, red, green, blue, statusText(red, green, blue));
     return true;
 }
 
@@ -418,8 +421,9 @@ void frmMain::refreshComponent(Component component)
     const int red = sldRed->sliderPosition();
     const int green = sldGreen->sliderPosition();
     const int blue = sldBlue->sliderPosition();
-    colourSample(lblSamp, red, green, blue);
-    setStatusLine(statusText(red, green, blue));
+    const QString spelledOut = statusText(red, green, blue);
+    colourSample(lblSamp, red, green, blue, spelledOut);
+    setStatusLine(spelledOut);
     const Row r = row(component);
     const int value = r.slider->sliderPosition();
     ColourValue alone = 0;
