@@ -189,14 +189,19 @@ def give_x_focus(title):
 
 
 def check_label_button(node, role_name):
-    """A label that acts as a button: its role, focusable, a press action, and
-    the keyboard focus when a screen reader moves it there."""
+    """A label that acts as a button: its role, focusable, a press action
+    first, with no key binding, as Qt's own buttons have none (a screen reader
+    reads the binding as an accelerator), and the keyboard focus when a screen
+    reader moves it there."""
     if role(node) != role_name:
         raise Failure(f'"{node.name}" is a {role(node)}, expected a {role_name}')
     if not state(node, pyatspi.STATE_FOCUSABLE):
         raise Failure(f'"{node.name}" is not focusable')
-    if "Press" not in actions(node):
-        raise Failure(f'"{node.name}" offers {actions(node)}, no Press')
+    if actions(node)[:1] != ["Press"]:
+        raise Failure(f'"{node.name}" offers {actions(node)}, not Press first')
+    binding = node.queryAction().getKeyBinding(0)
+    if binding:
+        raise Failure(f'"{node.name}" tells the key binding "{binding}" for Press')
     do(node, "SetFocus")
     wait_for(f'"{node.name}" to have the focus', lambda: state(node, pyatspi.STATE_FOCUSED))
 
@@ -267,7 +272,9 @@ def readme_viewer(app):
     content = text.queryText()
     if not content.addSelection(0, 5):
         raise Failure("the viewer's text took no selection")
-    do(labels["Highlight"], "Press")
+    # A client that runs a button's first action, as some do, presses it.
+    if not labels["Highlight"].queryAction().doAction(0):
+        raise Failure('"Highlight" refused its first action')
     expect_status(viewer, "Huevix 98 - Successfully highlighted text")
     attributes, start, end = content.getAttributeRun(1, False)
     for wanted in ("weight:bold", "underline:single", "fg-color:255,0,0"):
@@ -289,6 +296,10 @@ def readme_viewer(app):
     wait_for('"Copy" to have the focus', lambda: state(labels["Copy"], pyatspi.STATE_FOCUSED))
     xdotool("key", "space")
     wait_for('"for t" on the clipboard', lambda: clipboard() == "for t")
+    # The keypad's Enter, which carries the keypad modifier, presses it too.
+    content.setSelection(0, 0, 5)
+    xdotool("key", "KP_Enter")
+    wait_for('"Notes" on the clipboard after keypad Enter', lambda: clipboard() == "Notes")
 
     do(labels["Close"], "Press")
     window_gone(app, "Huevix 98 - Readme")
