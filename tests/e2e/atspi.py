@@ -15,8 +15,11 @@ import time
 
 import pyatspi
 
-# Generous: a loaded two-core machine can be slow, but nothing waits forever.
-DEADLINE = 60
+# Deadlines, in seconds, that fit what they wait for, so that a failing check
+# reports within seconds: the program starting on a loaded two-core machine,
+# and the program answering a request.
+START_DEADLINE = 20
+DEADLINE = 10
 
 run_dir, opened_file = sys.argv[1], sys.argv[2]
 
@@ -29,9 +32,9 @@ def log(text):
     print("atspi:", text, flush=True)
 
 
-def wait_for(what, condition):
+def wait_for(what, condition, seconds=DEADLINE):
     """Polls condition() until it gives something true, and returns that."""
-    deadline = time.monotonic() + DEADLINE
+    deadline = time.monotonic() + seconds
     last_error = None
     while time.monotonic() < deadline:
         try:
@@ -111,16 +114,16 @@ def program():
         apps = [app for app in desktop if app is not None and app.name == "huevix"]
         return apps[0] if len(apps) == 1 else None
 
-    return wait_for("the program on the accessibility bus", huevix)
+    return wait_for("the program on the accessibility bus", huevix, START_DEADLINE)
 
 
-def window(app, role_name, title):
+def window(app, role_name, title, seconds=DEADLINE):
     def shown():
         app.clearCache()
         found = [w for w in app if w is not None and w.name == title and showing(w)]
         return found[0] if len(found) == 1 else None
 
-    found = wait_for(f'window "{title}"', shown)
+    found = wait_for(f'window "{title}"', shown, seconds)
     if role(found) != role_name:
         raise Failure(f'window "{title}" is a {role(found)}, expected a {role_name}')
     return found
@@ -207,7 +210,7 @@ def check_label_button(node, role_name):
 
 
 def main_window(app):
-    frame = window(app, "frame", "Huevix 98")
+    frame = window(app, "frame", "Huevix 98", START_DEADLINE)
     for component in ("Red", "Green", "Blue"):
         find(frame, "slider", component)
         find(frame, "text", f"{component} value")
