@@ -137,8 +137,8 @@ Status newClient(SmsConn sms, SmPointer, unsigned long *mask, SmsCallbacks *call
     client->sms = sms;
     *mask = SmsRegisterClientProcMask | SmsInteractRequestProcMask | SmsInteractDoneProcMask |
             SmsSaveYourselfRequestProcMask | SmsSaveYourselfP2RequestProcMask |
-            SmsSaveYourselfDoneProcMask | SmsCloseConnectionProcMask |
-            SmsSetPropertiesProcMask | SmsDeletePropertiesProcMask | SmsGetPropertiesProcMask;
+            SmsSaveYourselfDoneProcMask | SmsCloseConnectionProcMask | SmsSetPropertiesProcMask |
+            SmsDeletePropertiesProcMask | SmsGetPropertiesProcMask;
     callbacks->register_client = {registerClient, client};
     callbacks->interact_request = {interactRequest, client};
     callbacks->interact_done = {interactDone, client};
@@ -270,7 +270,8 @@ int main()
             Client *client = polled[i];
             if (!fds[first + i].revents)
                 continue;
-            const IceProcessMessagesStatus status = IceProcessMessages(client->ice, nullptr, nullptr);
+            const IceProcessMessagesStatus status =
+                IceProcessMessages(client->ice, nullptr, nullptr);
             if (status == IceProcessMessagesIOError || client->closing) {
                 for (std::size_t j = 0; j < clients.size(); ++j) {
                     if (clients[j] == client)
