@@ -10,8 +10,8 @@
 //   logout  asks every client to save before the session ends
 //   die     tells every client to end
 // It ends at the end of its input, or on SIGTERM. Clients authenticate by
-// being local: only the local sockets are handed out, and no ICE authority
-// file is read or written.
+// being local: it listens on local sockets alone, and no ICE authority file
+// is read or written.
 
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
@@ -25,6 +25,11 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+// libICE's transport layer, exported for session managers: it keeps a
+// transport from listening. Desktop session managers use it the same way to
+// stay off the network.
+extern "C" int _IceTransNoListen(const char *protocol);
 
 namespace {
 
@@ -154,7 +159,7 @@ Status newClient(SmsConn sms, SmPointer, unsigned long *mask, SmsCallbacks *call
 
 Bool localClient(char *)
 {
-    // Only the local sockets are ever offered.
+    // It listens on local sockets alone.
     return True;
 }
 
@@ -203,6 +208,7 @@ int main()
         std::fprintf(stderr, "sessionmanager: %s\n", error);
         return 1;
     }
+    _IceTransNoListen("tcp");
     int listenCount = 0;
     IceListenObj *listeners = nullptr;
     if (!IceListenForConnections(&listenCount, &listeners, sizeof error, error)) {
