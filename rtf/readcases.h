@@ -265,6 +265,31 @@ template <typename Row> void reads(Row row)
             "\\levelstartat5}\\ls2}}\r\n"
             "\\pard\\ls1 a\\par\\pard\\ls1 b\\par\\pard\\ls2 c\\par\\pard\\ls2 d\\par}",
         u"1\ta\n2\tb\n5\tc\n6\td"_qs);
+    // Nine levels, the most a list has; each level shows its own number.
+    QByteArray nineLevels = "{\\*\\listtable{\\list\\listtemplateid9";
+    for (char level = 0; level < 9; ++level)
+        nineLevels += QByteArray("{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'0") +
+                      char('0' + level) + ");}{\\levelnumbers\\'01;}}";
+    nineLevels += "\\listid9}}\r\n";
+    row("list: nine levels, and a deeper one counts as the ninth",
+        "{\\rtf1\\ansi\r\n" + nineLevels +
+            "{\\*\\listoverridetable{\\listoverride\\listid9\\listoverridecount0\\ls1}}\r\n"
+            "\\pard\\ls1 a\\par\\pard\\ls1\\ilvl1 b\\par\\pard\\ls1\\ilvl2 c\\par"
+            "\\pard\\ls1\\ilvl3 d\\par\\pard\\ls1\\ilvl4 e\\par\\pard\\ls1\\ilvl5 f\\par"
+            "\\pard\\ls1\\ilvl6 g\\par\\pard\\ls1\\ilvl7 h\\par\\pard\\ls1\\ilvl8 i\\par"
+            "\\pard\\ls1\\ilvl8 j\\par\\pard\\ls1\\ilvl9 k\\par\\pard\\ls1\\ilvl7 l\\par"
+            "\\pard\\ls1\\ilvl8 m\\par}",
+        u"1)\ta\n1)\tb\n1)\tc\n1)\td\n1)\te\n1)\tf\n1)\tg\n1)\th\n1)\ti\n2)\tj\n3)\tk\n"
+        "2)\tl\n1)\tm"_qs);
+    row("list: an override restarts the ninth level",
+        "{\\rtf1\\ansi\r\n" + nineLevels +
+            "{\\*\\listoverridetable{\\listoverride\\listid9\\listoverridecount0\\ls1}"
+            "{\\listoverride\\listid9\\listoverridecount9" +
+            repeated("{\\lfolevel}", 8) +
+            "{\\lfolevel\\listoverridestartat\\levelstartat7}\\ls2}}\r\n"
+            "\\pard\\ls1\\ilvl8 a\\par\\pard\\ls1\\ilvl8 b\\par\\pard\\ls2\\ilvl8 c\\par"
+            "\\pard\\ls2\\ilvl8 d\\par}",
+        u"1)\ta\n2)\tb\n7)\tc\n8)\td"_qs);
     row("list: the number takes the paragraph mark's format",
         "{\\rtf1\\ansi\r\n" + outline + "\\pard\\ls1 {\\i One}\\b\\par}", u"[b|1\t][i|One]"_qs);
     row("list: a semicolon within the level text",

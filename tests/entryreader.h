@@ -139,7 +139,8 @@ inline QString complaints(const QString &path)
     QProcess validator;
     validator.setProcessChannelMode(QProcess::MergedChannels);
     validator.start(validatorPath(), {path});
-    if (!validator.waitForFinished(60000))
+    // It checks a few lines; a loaded machine still answers within seconds.
+    if (!validator.waitForFinished(10000))
         return QStringLiteral("desktop-file-validate did not finish");
     const QString output = QString::fromUtf8(validator.readAll()).trimmed();
     if (validator.exitStatus() != QProcess::NormalExit || validator.exitCode() != 0)

@@ -15,6 +15,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -115,6 +116,29 @@ const std::pair<Window, QString> labelButtons[] = {
     {Window::About, QStringLiteral("lblExit")},    {Window::Options, QStringLiteral("lblHP")},
 };
 
+// The keys that click a label button. A keypad Enter carries the keypad
+// modifier, as a real one does on every platform.
+struct HeldKey
+{
+    const char *name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+const HeldKey clickingKeys[] = {
+    {"Return", Qt::Key_Return, Qt::NoModifier},
+    {"Enter", Qt::Key_Enter, Qt::NoModifier},
+    {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
+    {"Space", Qt::Key_Space, Qt::NoModifier},
+};
+
+void sendKey(QWidget *widget, QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers,
+             bool autoRepeat)
+{
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+    QKeyEvent event(type, key, modifiers, text, autoRepeat);
+    QApplication::sendEvent(widget, &event);
+}
+
 } // namespace
 
 class TestAccessibility : public QObject
@@ -152,6 +176,8 @@ private slots:
     void tabOrder();
     void keysClickLabels_data();
     void keysClickLabels();
+    void heldKeyClicksOnce_data();
+    void heldKeyClicksOnce();
     void spaceShowsThePressUntilReleased();
     void otherKeysDoNotClick_data();
     void otherKeysDoNotClick();
@@ -438,13 +464,22 @@ void TestAccessibility::labelActions()
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(link);
     QVERIFY(face);
 
-    QCOMPARE(actionNames(link).contains(QAccessibleActionInterface::pressAction()), acts);
+    const QStringList names = actionNames(link);
+    QCOMPARE(names.contains(QAccessibleActionInterface::pressAction()), acts);
+    // A client that runs the first action, as many do for a button, presses it.
+    if (acts)
+        QCOMPARE(names.first(), QAccessibleActionInterface::pressAction());
     QCOMPARE(face->state().focusable, acts);
     QCOMPARE(link->focusPolicy(), acts ? Qt::TabFocus : Qt::NoFocus);
 
-    QCOMPARE(
-        face->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
-        acts ? QStringList({"Space", "Return"}) : QStringList());
+    // No key binding, as Qt's own push buttons without a mnemonic report none
+    // (they give one empty text): a screen reader reads a binding as the
+    // accelerator, "Copy push button return".
+    for (const QString &name : names + QStringList{QAccessibleActionInterface::pressAction()}) {
+        QStringList bindings = face->actionInterface()->keyBindingsForAction(name);
+        bindings.removeAll(QString());
+        QVERIFY2(bindings.isEmpty(), qPrintable(name + QLatin1String(": ") + bindings.join(';')));
+    }
 
     // Asked to press anyway, a label without the action does nothing.
     if (!acts) {
@@ -581,12 +616,11 @@ void TestAccessibility::keysClickLabels_data()
     QTest::addColumn<Window>("window");
     QTest::addColumn<QString>("label");
     QTest::addColumn<Qt::Key>("key");
-    const QList<std::pair<Qt::Key, const char *>> keys = {
-        {Qt::Key_Return, "Return"}, {Qt::Key_Enter, "Enter"}, {Qt::Key_Space, "Space"}};
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     for (const auto &[window, label] : labelButtons) {
-        for (const auto &[key, keyName] : keys)
-            QTest::addRow("%s %s %s", windowName(window), qPrintable(label), keyName)
-                << window << label << key;
+        for (const HeldKey &key : clickingKeys)
+            QTest::addRow("%s %s %s", windowName(window), qPrintable(label), key.name)
+                << window << label << key.key << key.modifiers;
     }
 }
 
@@ -595,6 +629,7 @@ void TestAccessibility::keysClickLabels()
     QFETCH(Window, window);
     QFETCH(QString, label);
     QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
     QWidget *shown = open(window);
     QVERIFY(shown);
     if (auto *options = qobject_cast<frmOptions *>(shown))
@@ -608,7 +643,36 @@ void TestAccessibility::keysClickLabels()
     QCOMPARE(QApplication::focusWidget(), link);
 
     QSignalSpy clicks(link, &LinkLabel::clicked);
-    QTest::keyClick(link, key);
+    QTest::keyClick(link, key, modifiers);
+    QCOMPARE(clicks.count(), 1);
+}
+
+void TestAccessibility::heldKeyClicksOnce_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    for (const HeldKey &key : clickingKeys)
+        QTest::newRow(key.name) << key.key << key.modifiers;
+}
+
+void TestAccessibility::heldKeyClicksOnce()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QVERIFY(open(Window::Readme));
+    auto *viewer = qobject_cast<frmTextEd *>(m_window.data());
+    viewer->lblHigh->setFocus(Qt::TabFocusReason);
+    QSignalSpy clicks(viewer->lblHigh, &LinkLabel::clicked);
+
+    // A held key, as X11 delivers it: the first press, then a release and a
+    // press marked as auto-repeat for every repeat, then the real release.
+    sendKey(viewer->lblHigh, QEvent::KeyPress, key, modifiers, false);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        sendKey(viewer->lblHigh, QEvent::KeyRelease, key, modifiers, true);
+        sendKey(viewer->lblHigh, QEvent::KeyPress, key, modifiers, true);
+    }
+    QCOMPARE(clicks.count(), key == Qt::Key_Space ? 0 : 1);
+    sendKey(viewer->lblHigh, QEvent::KeyRelease, key, modifiers, false);
     QCOMPARE(clicks.count(), 1);
 }
 

@@ -33,9 +33,12 @@ private:
 namespace {
 
 const QString program = QStringLiteral(HUEVIX_BINARY_DIR "/huevix");
-// Deadlines for the program to start and end on a loaded machine; nothing
-// waits for a fixed time.
-constexpr int deadlineMs = 120000;
+// Deadlines that fit what they wait for, so that a failing row reports within
+// seconds: the program starting its window on a loaded two-core machine, and
+// the program answering its command line or ending after a signal, which
+// takes milliseconds when all is well. Nothing waits for a fixed time.
+constexpr int startDeadlineMs = 20000;
+constexpr int endDeadlineMs = 5000;
 
 // A colour no default shows, with LF line ends: the program writes CR LF, so a
 // rewritten file differs even where the values do not.
@@ -200,7 +203,7 @@ void TestCommandLine::answersWithoutAWindow()
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder.path());
     process.start(program, arguments);
-    QVERIFY(process.waitForFinished(deadlineMs));
+    QVERIFY(process.waitForFinished(startDeadlineMs));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), status);
 
@@ -265,11 +268,11 @@ void TestCommandLine::signalEndsThroughTheClosePath()
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder.path());
     process.start(program, arguments);
-    QVERIFY(process.waitForStarted(deadlineMs));
+    QVERIFY(process.waitForStarted(startDeadlineMs));
 
     // The program catches the signals once its window is made and about to
     // be shown; a signal before that would end it the default way.
-    const QDeadlineTimer deadline(deadlineMs);
+    const QDeadlineTimer deadline(startDeadlineMs);
     while (!catches(process.processId(), {SIGTERM, SIGHUP, SIGINT})) {
         // Also the pause between two looks.
         QVERIFY2(!process.waitForFinished(20), process.readAllStandardError().constData());
@@ -280,7 +283,7 @@ void TestCommandLine::signalEndsThroughTheClosePath()
     QVERIFY(!process.waitForFinished(0));
 
     ::kill(pid_t(process.processId()), signalNumber);
-    QVERIFY(process.waitForFinished(deadlineMs));
+    QVERIFY2(process.waitForFinished(endDeadlineMs), "the program did not end after the signal");
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(process.readAllStandardOutput(), output);

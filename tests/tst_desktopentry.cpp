@@ -11,6 +11,14 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+namespace {
+
+// For gio to start a program, and for that program, a shell script, to run:
+// milliseconds when all is well, and a loaded machine still within seconds.
+constexpr int launchDeadlineMs = 10000;
+
+} // namespace
+
 // Desktop entries must start exactly the program in the folder they name,
 // whatever that folder is called, and pass the desktop's own validator.
 class TestDesktopEntry : public QObject
@@ -208,7 +216,8 @@ void TestDesktopEntry::launchedAsDesktopWould()
     launcher.setProcessEnvironment(environment);
     launcher.setProcessChannelMode(QProcess::MergedChannels);
     launcher.start(gio, {QStringLiteral("launch"), entries + QStringLiteral("/Huevix 98.desktop")});
-    QVERIFY(launcher.waitForFinished(60000));
+    // gio only starts the program, and ends.
+    QVERIFY(launcher.waitForFinished(launchDeadlineMs));
 
     if (launcher.exitCode() != 0) {
         // GLib looks the program up before it undoes %%, so it refuses such a
@@ -217,7 +226,8 @@ void TestDesktopEntry::launchedAsDesktopWould()
         QVERIFY(!QFileInfo::exists(record));
         return;
     }
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record).size() > 0, 30000);
+    // The stand-in writes its record as soon as it runs.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record).size() > 0, launchDeadlineMs);
     QFile started(record);
     QVERIFY(started.open(QIODevice::ReadOnly));
     const QList<QByteArray> fields = started.readAll().split('\0');

@@ -57,9 +57,10 @@ namespace {
 
 enum class Ending { Exit, CloseBox, Signal };
 
-// Time for a loaded machine to run the ending; a guard against hanging, not
-// a measure.
-constexpr int deadlineMs = 120000;
+// Time for a loaded machine to run the ending, which takes milliseconds when
+// all is well; a guard against hanging, not a measure, short enough that a
+// failing row reports within seconds.
+constexpr int deadlineMs = 5000;
 
 // txtRed typed to 12, txtGreen emptied while typing: the empty text stands for
 // its slider's 255.

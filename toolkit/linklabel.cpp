@@ -41,6 +41,10 @@ public:
         return text;
     }
 
+    // The press action comes first: a client that runs a control's first
+    // action expects it to press. It reports no key binding, as Qt's own
+    // buttons do: screen readers read a binding as the control's accelerator
+    // ("Copy push button return").
     QStringList actionNames() const override
     {
         QStringList names = QAccessibleWidget::actionNames();
@@ -58,13 +62,6 @@ public:
         // The request is answered first, as Qt's own buttons do: a modal
         // dialog the click opens would otherwise hold it up until it closes.
         QMetaObject::invokeMethod(label(), &LinkLabel::click, Qt::QueuedConnection);
-    }
-
-    QStringList keyBindingsForAction(const QString &actionName) const override
-    {
-        if (actionName == pressAction() && label()->kind() != LinkLabel::Kind::Text)
-            return {QStringLiteral("Space"), QStringLiteral("Return")};
-        return QAccessibleWidget::keyBindingsForAction(actionName);
     }
 };
 

@@ -15,8 +15,11 @@ import time
 
 import pyatspi
 
-# Generous: a loaded two-core machine can be slow, but nothing waits forever.
-DEADLINE = 60
+# Deadlines, in seconds, that fit what they wait for, so that a failing check
+# reports within seconds: the program starting on a loaded two-core machine,
+# and the program answering a request.
+START_DEADLINE = 20
+DEADLINE = 10
 
 run_dir, opened_file = sys.argv[1], sys.argv[2]
 
@@ -29,9 +32,9 @@ def log(text):
     print("atspi:", text, flush=True)
 
 
-def wait_for(what, condition):
+def wait_for(what, condition, seconds=DEADLINE):
     """Polls condition() until it gives something true, and returns that."""
-    deadline = time.monotonic() + DEADLINE
+    deadline = time.monotonic() + seconds
     last_error = None
     while time.monotonic() < deadline:
         try:
@@ -111,16 +114,16 @@ def program():
         apps = [app for app in desktop if app is not None and app.name == "huevix"]
         return apps[0] if len(apps) == 1 else None
 
-    return wait_for("the program on the accessibility bus", huevix)
+    return wait_for("the program on the accessibility bus", huevix, START_DEADLINE)
 
 
-def window(app, role_name, title):
+def window(app, role_name, title, seconds=DEADLINE):
     def shown():
         app.clearCache()
         found = [w for w in app if w is not None and w.name == title and showing(w)]
         return found[0] if len(found) == 1 else None
 
-    found = wait_for(f'window "{title}"', shown)
+    found = wait_for(f'window "{title}"', shown, seconds)
     if role(found) != role_name:
         raise Failure(f'window "{title}" is a {role(found)}, expected a {role_name}')
     return found
@@ -189,20 +192,25 @@ def give_x_focus(title):
 
 
 def check_label_button(node, role_name):
-    """A label that acts as a button: its role, focusable, a press action, and
-    the keyboard focus when a screen reader moves it there."""
+    """A label that acts as a button: its role, focusable, a press action
+    first, with no key binding, as Qt's own buttons have none (a screen reader
+    reads the binding as an accelerator), and the keyboard focus when a screen
+    reader moves it there."""
     if role(node) != role_name:
         raise Failure(f'"{node.name}" is a {role(node)}, expected a {role_name}')
     if not state(node, pyatspi.STATE_FOCUSABLE):
         raise Failure(f'"{node.name}" is not focusable')
-    if "Press" not in actions(node):
-        raise Failure(f'"{node.name}" offers {actions(node)}, no Press')
+    if actions(node)[:1] != ["Press"]:
+        raise Failure(f'"{node.name}" offers {actions(node)}, not Press first')
+    binding = node.queryAction().getKeyBinding(0)
+    if binding:
+        raise Failure(f'"{node.name}" tells the key binding "{binding}" for Press')
     do(node, "SetFocus")
     wait_for(f'"{node.name}" to have the focus', lambda: state(node, pyatspi.STATE_FOCUSED))
 
 
 def main_window(app):
-    frame = window(app, "frame", "Huevix 98")
+    frame = window(app, "frame", "Huevix 98", START_DEADLINE)
     for component in ("Red", "Green", "Blue"):
         find(frame, "slider", component)
         find(frame, "text", f"{component} value")
@@ -267,7 +275,9 @@ def readme_viewer(app):
     content = text.queryText()
     if not content.addSelection(0, 5):
         raise Failure("the viewer's text took no selection")
-    do(labels["Highlight"], "Press")
+    # A client that runs a button's first action, as some do, presses it.
+    if not labels["Highlight"].queryAction().doAction(0):
+        raise Failure('"Highlight" refused its first action')
     expect_status(viewer, "Huevix 98 - Successfully highlighted text")
     attributes, start, end = content.getAttributeRun(1, False)
     for wanted in ("weight:bold", "underline:single", "fg-color:255,0,0"):
@@ -289,6 +299,10 @@ def readme_viewer(app):
     wait_for('"Copy" to have the focus', lambda: state(labels["Copy"], pyatspi.STATE_FOCUSED))
     xdotool("key", "space")
     wait_for('"for t" on the clipboard', lambda: clipboard() == "for t")
+    # The keypad's Enter, which carries the keypad modifier, presses it too.
+    content.setSelection(0, 0, 5)
+    xdotool("key", "KP_Enter")
+    wait_for('"Notes" on the clipboard after keypad Enter', lambda: clipboard() == "Notes")
 
     do(labels["Close"], "Press")
     window_gone(app, "Huevix 98 - Readme")

@@ -132,6 +132,65 @@ the_keeper
 alive "$older_keeper" && fail "the older keeper $older_keeper is still running"
 log "the readme viewer's copy outlives the program; one keeper, $keeper"
 
+# copy_readme_text TEXT: a run whose readme.txt holds TEXT alone copies all of
+# it in the readme viewer and ends with the viewer, its last window.
+copy_readme_text() {
+    local text=$1 main_window readme_window
+    prepare_run_folder
+    printf '%s' "$text" >"$run_dir/readme.txt"
+    launch_program
+    wait_for_window "Huevix 98"
+    main_window=$window
+    focus_window
+    key F1
+    wait_for_window "Huevix 98 - Readme"
+    readme_window=$window
+    focus_window
+    # The text has the focus: Ctrl+A selects it all, and lblCopy copies it.
+    select_all_and_copy() {
+        key ctrl+a
+        xdotool mousemove --window "$readme_window" 150 6 click 1
+        [ "$(clipboard)" = "$text" ]
+    }
+    poll "$event_timeout" select_all_and_copy ||
+        fail "the readme viewer's Copy did not copy \"$text\" but \"$(clipboard)\""
+    "$closewindow" "$main_window" || fail "could not ask window $main_window to close"
+    xdotool mousemove --window "$readme_window" 361 6 click 1
+    expect_exit "closing the readme viewer after copying \"$text\""
+}
+
+# expect_target TARGET FILE: the clipboard's TARGET holds the bytes of FILE.
+expect_target() {
+    timeout 5 xclip -selection clipboard -t "$1" -o >"$work/target" 2>/dev/null ||
+        fail "the keeper does not give the text as $1"
+    cmp -s "$work/target" "$2" ||
+        fail "the keeper gives $1 as $(od -An -tx1 "$work/target"), expected $(od -An -tx1 "$2")"
+}
+
+# Letters of Latin-1 from both halves of its upper range (UTF-8 lead bytes
+# C2 and C3) are offered as Latin-1 STRING too, byte for byte.
+latin1_text="À la française: ¿qué? über Straße, ÿ © ½"
+copy_readme_text "$latin1_text"
+the_keeper
+printf '%s' "$latin1_text" >"$work/utf8"
+iconv -f UTF-8 -t ISO-8859-1 "$work/utf8" >"$work/latin1"
+for target in UTF8_STRING text/plain\;charset=utf-8; do expect_target "$target" "$work/utf8"; done
+for target in STRING TEXT text/plain; do expect_target "$target" "$work/latin1"; done
+log "Latin-1 letters outlive the program as UTF-8 and as Latin-1"
+
+# Characters beyond Latin-1: UTF-8 only; no STRING that would lose them.
+wide_text="5 € – Ωmega, Őrség"
+copy_readme_text "$wide_text"
+the_keeper
+targets=$(timeout 5 xclip -selection clipboard -t TARGETS -o 2>/dev/null) ||
+    fail "the keeper lists no targets"
+grep -qx UTF8_STRING <<<"$targets" || fail "the keeper does not offer UTF8_STRING"
+! grep -qx -e STRING -e text/plain <<<"$targets" ||
+    fail "the keeper offers Latin-1 for \"$wide_text\": $(tr '\n' ' ' <<<"$targets")"
+printf '%s' "$wide_text" >"$work/utf8"
+for target in UTF8_STRING TEXT; do expect_target "$target" "$work/utf8"; done
+log "text beyond Latin-1 outlives the program as UTF-8 alone"
+
 # A run that copied nothing leaves nothing running, and the clipboard as it was.
 copy_elsewhere "copied before the run"
 poll "$exit_timeout" no_keeper || fail "the keeper was still running after another program copied"

@@ -39,6 +39,13 @@ echo "leftovers: FAILED: these processes outlived the end-to-end tests:" >&2
 for pid in $pids; do
     echo "    $pid $(tr '\0' ' ' 2>/dev/null </proc/"$pid"/cmdline)" >&2
 done
-# Nothing is left running for the next run either.
+# Nothing is left running for the next run either, not even a process that
+# ignores SIGTERM.
 kill $pids 2>/dev/null || true
+deadline=$((SECONDS + 5))
+while [ -n "$(leftovers)" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    sleep 0.1
+done
+pids=$(leftovers)
+[ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
 exit 1

@@ -14,11 +14,15 @@ source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 shipped_config="$source_dir/resources/config.ini"
 e2e_name=$(basename "$0" .sh)
 
-# Generous deadlines, in seconds: a loaded two-core machine can take a while to
-# start a Qt program, but nothing here may wait forever.
-window_timeout=60
-event_timeout=20
-exit_timeout=30
+# Deadlines, in seconds, each fitting what it waits for, so that a failing test
+# reports within seconds: a server or a Qt program starting on a loaded
+# two-core machine, a window or the clipboard answering a key, a program ending
+# that ends within milliseconds when all is well.
+window_timeout=20
+event_timeout=10
+exit_timeout=10
+# A process asked to end with SIGTERM, before it is killed.
+stop_timeout=5
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/huevix-e2e.XXXXXX")
 xvfb_pid=
@@ -45,14 +49,23 @@ fail() {
     exit 1
 }
 
-# stop_process PID: ends the process and waits for it to be gone.
+# stop_process PID: ends the process and waits for it to be gone. One that
+# does not end on SIGTERM (a program whose signal handling is broken, say) is
+# killed after $stop_timeout seconds, so the test reports instead of hanging.
 stop_process() {
     local pid=$1
     if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
         kill "$pid" 2>/dev/null || true
+        if ! poll "$stop_timeout" process_gone "$pid"; then
+            echo "$e2e_name: process $pid did not end on SIGTERM within ${stop_timeout}s; killed" >&2
+            kill -KILL "$pid" 2>/dev/null || true
+        fi
         wait "$pid" 2>/dev/null || true
     fi
 }
+
+# process_gone PID: the process has ended; one not yet reaped counts as ended.
+process_gone() { ! [ -r "/proc/$1/status" ] || grep -q '^State:[[:space:]]*Z' "/proc/$1/status"; }
 
 cleanup() {
     local pid

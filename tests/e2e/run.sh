@@ -133,7 +133,7 @@ options_run_dir=$run_dir
 "$source_dir/scripts/install-deps" libglib2.0-bin
 runs=$((runs + 1))
 app_log="$work/program$runs.log"
-gio launch "$menu_entry" >"$app_log" 2>&1 || fail "gio launch refused the menu entry"
+timeout "$event_timeout" gio launch "$menu_entry" >"$app_log" 2>&1 || fail "gio launch refused the menu entry"
 launched_window() { window=$(xdotool search --onlyvisible --name '^Huevix 98$' 2>/dev/null | head -n 1) && [ -n "$window" ]; }
 poll "$window_timeout" launched_window || fail "the menu entry showed no window within ${window_timeout}s"
 focus_window
