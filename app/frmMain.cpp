@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +29,8 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -56,11 +60,34 @@ void colourSample(QLabel *sample, int red, int green, int blue, const QString &s
     sample->setAccessibleDescription(spelledOut);
 }
 
+// The widest of the ten digits at that font, three times: what "255" needs.
+qreal threeDigits(const QFont &font, const QWidget *field)
+{
+    const QFontMetricsF metrics(font, field);
+    qreal digit = 0;
+    for (char c = '0'; c <= '9'; ++c)
+        digit = std::max(digit, metrics.horizontalAdvance(QLatin1Char(c)));
+    return 3 * digit;
+}
+
+// The pixel size a font of that many points gets, rounded as Qt rounds it.
+int pixelsOf(qreal points, qreal dpi)
+{
+    return qRound(std::floor(points * dpi / 72 * 100 + 0.5) / 100);
+}
+
 // The fields were laid out for "MS Sans Serif", whose digits are 6 pixels
 // wide at 96 DPI. The sans-serif that stands in for it has wider ones, and
 // three of them would not fit: a right-aligned line edit then scrolls, and the
 // first digit loses its left edge (at 1.5 times first). The field takes the
-// largest size, up to the window's, at which three of its widest digits fit.
+// largest size, up to the window's, in steps of a quarter point, at which three
+// of its widest digits fit.
+//
+// Every pixel size measured costs a font of its own from fontconfig, the
+// largest part of the start-up's own work. Where the digits' advances are not
+// whole pixels, they are the font's design widths scaled to the pixel size
+// (hinting light or none), so a size whose digits are wider than the room by
+// that scale is passed without being measured; near the edge it is measured.
 QFont fieldFont(const QLineEdit *field)
 {
     // QLineEdit keeps 2 pixels between its frame and the text on either side,
@@ -71,19 +98,26 @@ QFont fieldFont(const QLineEdit *field)
         field->width() - 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field) -
         2 * lineEditMargin - style->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, field);
     QFont font = field->font();
-    auto widest = [field](const QFont &f) {
-        const QFontMetricsF metrics(f, field);
-        qreal digit = 0;
-        for (char c = '0'; c <= '9'; ++c)
-            digit = std::max(digit, metrics.horizontalAdvance(QLatin1Char(c)));
-        return 3 * digit;
-    };
-    while (font.pointSizeF() > 4 && widest(font) > room)
+    const qreal startWidth = threeDigits(font, field);
+    const qreal dpi = field->logicalDpiY();
+    const int startPixels = QFontInfo(font).pixelSize();
+    const bool scales = startWidth / 3 != std::floor(startWidth / 3) &&
+                        pixelsOf(font.pointSizeF(), dpi) == startPixels && startPixels > 0;
+    // Far more than the rounding of three advances to 1/64 pixel.
+    constexpr qreal tolerance = 0.25;
+    qreal width = startWidth;
+    while (font.pointSizeF() > 4 && width > room) {
         font.setPointSizeF(font.pointSizeF() - 0.25);
+        if (scales && startWidth * pixelsOf(font.pointSizeF(), dpi) / startPixels > room + tolerance)
+            continue;
+        width = threeDigits(font, field);
+    }
     return font;
 }
 
-QLineEdit *makeField(QWidget *parent, const QString &name, const QRect &place)
+// The three fields are alike, so the first one's font serves them all.
+QLineEdit *makeField(QWidget *parent, const QString &name, const QRect &place,
+                     std::optional<QFont> &font)
 {
     auto *field = new QLineEdit(QStringLiteral("255"), parent);
     field->setObjectName(name);
@@ -91,7 +125,9 @@ QLineEdit *makeField(QWidget *parent, const QString &name, const QRect &place)
     field->setAlignment(Qt::AlignRight);
     // The field is only 25 pixels wide: keep all of it for the digits.
     field->setTextMargins(0, 0, 0, 0);
-    field->setFont(fieldFont(field));
+    if (!font)
+        font = fieldFont(field);
+    field->setFont(*font);
     return field;
 }
 
@@ -143,18 +179,20 @@ void frmMain::buildControls()
     lblSamp = makeBox(client, QStringLiteral("lblSamp"), at(180, 180, 2650, 1330),
                       palette().color(QPalette::Base));
 
-    txtRed = makeField(client, QStringLiteral("txtRed"), at(240, 1800, 375, 285));
+    std::optional<QFont> fittedFont;
+
+    txtRed = makeField(client, QStringLiteral("txtRed"), at(240, 1800, 375, 285), fittedFont);
     txtRed->setMaxLength(3);
     sldRed = makeSlider(client, QStringLiteral("sldRed"), at(720, 1800, 1695, 495));
     lblRed =
         makeBox(client, QStringLiteral("lblRed"), at(2520, 1920, 255, 255), toQColor(0x0000FF));
 
-    txtGreen = makeField(client, QStringLiteral("txtGreen"), at(240, 2400, 375, 285));
+    txtGreen = makeField(client, QStringLiteral("txtGreen"), at(240, 2400, 375, 285), fittedFont);
     sldGreen = makeSlider(client, QStringLiteral("sldGreen"), at(720, 2400, 1695, 495));
     lblGreen =
         makeBox(client, QStringLiteral("lblGreen"), at(2520, 2520, 255, 255), toQColor(0x00FF00));
 
-    txtBlue = makeField(client, QStringLiteral("txtBlue"), at(240, 3000, 375, 285));
+    txtBlue = makeField(client, QStringLiteral("txtBlue"), at(240, 3000, 375, 285), fittedFont);
     sldBlue = makeSlider(client, QStringLiteral("sldBlue"), at(720, 3000, 1695, 495));
     lblBlue =
         makeBox(client, QStringLiteral("lblBlue"), at(2520, 3120, 255, 255), toQColor(0xFF0000));

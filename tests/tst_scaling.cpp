@@ -16,6 +16,8 @@ private slots:
     void placeIsSavedAsLoaded();
     void fieldsShowTheirDigitsWhole_data();
     void fieldsShowTheirDigitsWhole();
+    void fieldsTakeTheLargestFontThatFits_data();
+    void fieldsTakeTheLargestFontThatFits();
 };
 
 void tst_scaling::placeIsSavedAsLoaded_data()
@@ -121,6 +123,47 @@ void tst_scaling::fieldsShowTheirDigitsWhole()
                             .arg(inside.y())
                             .arg(inside.width())
                             .arg(inside.height())));
+}
+
+void tst_scaling::fieldsTakeTheLargestFontThatFits_data()
+{
+    QTest::addColumn<QString>("fieldName");
+    for (const char *name : {"txtRed", "txtGreen", "txtBlue"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// Three of the widest digits fit in the field at its font, and a quarter point
+// more would not fit them, unless the field already has the window's size.
+void tst_scaling::fieldsTakeTheLargestFontThatFits()
+{
+    QFETCH(QString, fieldName);
+    RunFolder folder;
+    frmMain m;
+    QVERIFY(m.loaded());
+    auto *field = m.findChild<QLineEdit *>(fieldName);
+    QVERIFY(field);
+    // Inside the frame, 2 pixels on either side and the cursor, as QLineEdit
+    // lays its text out.
+    const QStyle *style = field->style();
+    const qreal room =
+        field->width() - 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field) - 4 -
+        style->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, field);
+    auto threeDigits = [field](const QFont &font) {
+        const QFontMetricsF metrics(font, field);
+        qreal digit = 0;
+        for (char c = '0'; c <= '9'; ++c)
+            digit = std::max(digit, metrics.horizontalAdvance(QLatin1Char(c)));
+        return 3 * digit;
+    };
+    const QFont font = field->font();
+    QVERIFY2(threeDigits(font) <= room,
+             qPrintable(QStringLiteral("%1 pixels of digits in %2").arg(threeDigits(font)).arg(room)));
+    if (font.pointSizeF() < m.font().pointSizeF()) {
+        QFont larger = font;
+        larger.setPointSizeF(font.pointSizeF() + 0.25);
+        QVERIFY2(threeDigits(larger) > room,
+                 qPrintable(QStringLiteral("%1 points would fit too").arg(larger.pointSizeF())));
+    }
 }
 
 QTEST_MAIN(tst_scaling)
