@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/colour.h"
+#include "colour/colour.h"
 
 #include <QMainWindow>
 #include <QPointer>
