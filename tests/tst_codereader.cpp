@@ -5,6 +5,11 @@
 #include <QMimeData>
 #include <QtTest>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 // The colour codes read back from texts: what is read, with the colour each
 // gives and how the status line tells it, and what is refused.
 class tst_codereader : public QObject
@@ -18,6 +23,8 @@ private slots:
     void copiedCodesReadBack_data();
     void copiedCodesReadBack();
     void longTextsAreRefusedFromTheirEnds();
+    void longTextsAreReadNoFurtherThanTheirEnds_data();
+    void longTextsAreReadNoFurtherThanTheirEnds();
     void readsDroppedData_data();
     void readsDroppedData();
     void previewKeepsToOneLine_data();
@@ -46,6 +53,8 @@ void tst_codereader::readsCodes_data()
     QTest::newRow("double quotes") << "\"#FF8000\"" << orange << "#FF8000";
     QTest::newRow("single quotes") << "'#ff8000'" << orange << "#ff8000";
     QTest::newRow("quotes, then ;") << "\"#FF8000\";" << orange << "#FF8000";
+    QTest::newRow("back quotes") << "`#FF8000`" << orange << "#FF8000";
+    QTest::newRow("blanks inside quotes") << "\" #FF8000 \"" << orange << "#FF8000";
     QTest::newRow("; inside quotes") << "'rgb(255, 128, 0);'" << orange << "rgb(255, 128, 0)";
     QTest::newRow("trailing ;") << "#FF8000;" << orange << "#FF8000";
     QTest::newRow("blank before ;") << "  orange ;\n" << QColor(255, 165, 0) << "orange";
@@ -100,6 +109,7 @@ void tst_codereader::readsCodes_data()
     QTest::newRow("hsl white") << "hsl(0, 0%, 100%)" << QColor(255, 255, 255) << "hsl(0, 0%, 100%)";
     QTest::newRow("hsl dark green")
         << "hsl(120, 100%, 25%)" << QColor(0, 128, 0) << "hsl(120, 100%, 25%)";
+    QTest::newRow("hsl without %") << "hsl(30, 100, 50)" << orange << "hsl(30, 100, 50)";
     QTest::newRow("hsla") << "hsla(240, 100%, 50%, 0.3)" << QColor(0, 0, 255)
                           << "hsla(240, 100%, 50%, 0.3)";
     QTest::newRow("hsl slash alpha")
@@ -143,6 +153,7 @@ void tst_codereader::refusesTexts_data()
     QTest::newRow("name with a blank") << "dark blue";
     QTest::newRow("unmatched quote") << "\"#FF8000";
     QTest::newRow("two ;") << "#FF8000;;";
+    QTest::newRow("quotes that differ") << "'#FF8000\"";
 
     QTest::newRow("RGB red over 255") << "RGB(256, 0, 0)";
     QTest::newRow("rgb over 100%") << "rgb(120%, 0, 0)";
@@ -184,6 +195,7 @@ void tst_codereader::refusesTexts_data()
     QTest::newRow("0x not hex") << "0x00G0FF";
     QTest::newRow("VB over range") << "&H1000000&";
     QTest::newRow("VB alone") << "&H&";
+    QTest::newRow("VB two &") << "&H0080FF&&";
 
     QTest::newRow("three numbers, one over 255") << "255 256 0";
     QTest::newRow("two numbers") << "255 128";
@@ -257,6 +269,45 @@ void tst_codereader::longTextsAreRefusedFromTheirEnds()
     QVERIFY(!readColourCode(QStringLiteral("#FF8000") + QString(4 * 1024 * 1024, u'0')));
     QVERIFY(!readColourCode(QStringLiteral("rgb(") + QString(4 * 1024 * 1024, u'1') + ", 0, 0)"));
     QVERIFY(!readColourCode(QStringLiteral("0x") + QString(300, u'0') + "FF"));
+}
+
+void tst_codereader::longTextsAreReadNoFurtherThanTheirEnds_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("a code, then more") << "#FF8000 "
+                                       << "x";
+    QTest::newRow("quotes and ;") << "'#FF8000"
+                                  << "';";
+    QTest::newRow("a function") << "rgb("
+                                << ", 0, 0)";
+    QTest::newRow("blanks around") << "  0x0080FF "
+                                   << " \n";
+    QTest::newRow("three numbers") << "1 2"
+                                   << " 3";
+}
+
+void tst_codereader::longTextsAreReadNoFurtherThanTheirEnds()
+{
+    // Megabytes whose middle cannot be read at all: a reader that looked at
+    // more than the ends of such a text would crash here.
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    const qsizetype page = sysconf(_SC_PAGESIZE);
+    const qsizetype pages = 1024;
+    const qsizetype bytes = pages * page;
+    void *memory =
+        mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    QVERIFY(memory != MAP_FAILED);
+    auto *text = static_cast<char16_t *>(memory);
+    const qsizetype size = bytes / qsizetype(sizeof(char16_t));
+    std::fill(text, text + size, u'x');
+    std::copy(start.utf16(), start.utf16() + start.size(), text);
+    std::copy(end.utf16(), end.utf16() + end.size(), text + size - end.size());
+    QCOMPARE(mprotect(static_cast<char *>(memory) + page, size_t(bytes - 2 * page), PROT_NONE), 0);
+    const bool read = readColourCode(QStringView(text, size)).has_value();
+    munmap(memory, size_t(bytes));
+    QVERIFY(!read);
 }
 
 void tst_codereader::readsDroppedData_data()
