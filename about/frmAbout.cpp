@@ -1,7 +1,7 @@
 #include "about/frmAbout.h"
 
-#include "app/colour.h"
 #include "app/settings.h"
+#include "colour/colour.h"
 #include "shell/shell.h"
 #include "toolkit/legacyfont.h"
 #include "toolkit/line.h"

@@ -13,6 +13,9 @@ namespace {
 const QString helpName = QStringLiteral("help");
 const QString versionName = QStringLiteral("version");
 const QString printName = QStringLiteral("print");
+const QString colourName = QStringLiteral("colour");
+// What an error shows of a code it could not read.
+constexpr qsizetype shownCodeLength = 40;
 
 constexpr std::array<std::pair<const char *, CodeFormat>, 3> formatNames{{
     {"rgb", CodeFormat::Rgb},
@@ -56,6 +59,15 @@ constexpr std::array<std::pair<const char *, bool>, 22> qtOptions{{
     {"testability", false},
 }};
 
+bool isColourOption(const QString &argument)
+{
+    for (const char *name : {"--colour", "-colour", "--color", "-color"}) {
+        if (argument == QLatin1String(name))
+            return true;
+    }
+    return false;
+}
+
 // --print takes its format only after "=" or as the next argument; alone, or
 // before another option, it means the HTML code. The parser knows only options
 // that always or never take a value, so a bare one gets the default here.
@@ -65,6 +77,11 @@ QStringList withPrintDefault(QStringList arguments)
         const QString &argument = arguments.at(i);
         if (argument == QLatin1String("--"))
             break;
+        // The code after --colour is its value, even one that looks like --print.
+        if (isColourOption(argument)) {
+            ++i;
+            continue;
+        }
         if (argument != QLatin1String("--print") && argument != QLatin1String("-print"))
             continue;
         const bool valueFollows =
@@ -97,6 +114,13 @@ CommandLine::CommandLine(const QStringList &arguments)
                        "as the Edit menu copies it: FORMAT is rgb (RGB(255, 128, 0)), hex "
                        "(0x0080FF) or html (#FF8000, also for --print alone)."),
         QStringLiteral("FORMAT")));
+    m_parser.addOption(QCommandLineOption(
+        {colourName, QStringLiteral("color")},
+        QStringLiteral("Open the window with this colour instead of the one saved in config.ini "
+                       "(the place still comes from there): any code Edit > Paste Code reads, "
+                       "such as '#336699', 'rgb(51, 102, 153)', 0x996633 (blue, green, red) or "
+                       "a name such as steelblue."),
+        QStringLiteral("CODE")));
     for (const auto &[name, takesValue] : qtOptions) {
         QCommandLineOption option{QString::fromLatin1(name)};
         if (takesValue)
@@ -131,6 +155,16 @@ CommandLine::CommandLine(const QStringList &arguments)
             m_request = Request::Error;
             m_error =
                 QStringLiteral("Unknown format '%1' for --print: use rgb, hex or html.").arg(name);
+            return;
+        }
+    }
+    if (m_parser.isSet(colourName)) {
+        const QString code = m_parser.value(colourName);
+        m_colour = readColourCode(code);
+        if (!m_colour) {
+            m_request = Request::Error;
+            m_error = QStringLiteral("Not a colour code for --colour: '%1'.")
+                          .arg(oneLinePreview(code, shownCodeLength));
         }
     }
 }

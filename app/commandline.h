@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/colour.h"
+#include "colour/codereader.h"
+#include "colour/colour.h"
 
 #include <QCommandLineParser>
 #include <QString>
@@ -26,6 +27,8 @@ public:
     Request request() const { return m_request; }
     // Set by --print: the code to print when the program ends.
     std::optional<CodeFormat> printFormat() const { return m_printFormat; }
+    // Set by --colour (or --color): the colour the window opens with.
+    const std::optional<ReadCode> &colour() const { return m_colour; }
     // What is wrong, in one line, for Request::Error.
     QString error() const { return m_error; }
     QString usage() const;
@@ -39,6 +42,7 @@ private:
     QCommandLineParser m_parser;
     Request m_request = Request::Run;
     std::optional<CodeFormat> m_printFormat;
+    std::optional<ReadCode> m_colour;
     QString m_error;
 };
 

@@ -17,12 +17,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDrag>
+#include <QDropEvent>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
@@ -41,6 +46,8 @@ constexpr double clientHeight = 3930;
 constexpr double statusHeight = 255;
 constexpr double startLeft = 7020;
 constexpr double startTop = 2295;
+// What the status line shows of a text that is no colour code.
+constexpr qsizetype refusedPreviewLength = 40;
 
 QLabel *makeBox(QWidget *parent, const QString &name, const QRect &place, const QColor &colour)
 {
@@ -216,6 +223,8 @@ void frmMain::buildControls()
     Status->setFont(sansSerif(8.25));
     m_statusLabel = new QLabel(settings::initialStatusText, Status);
     m_statusLabel->setObjectName(QStringLiteral("StatusText"));
+    // Pasted and dropped texts are shown in it: never as markup.
+    m_statusLabel->setTextFormat(Qt::PlainText);
     Status->addWidget(m_statusLabel, 1);
     setStatusBar(Status);
 
@@ -254,6 +263,10 @@ void frmMain::buildControls()
     connect(txtBlue, &QLineEdit::editingFinished, this, &frmMain::txtBlue_LostFocus);
     for (QLineEdit *field : {txtRed, txtGreen, txtBlue})
         field->installEventFilter(this);
+    lblSamp->installEventFilter(this);
+    // Colours dropped anywhere on the window; the fields, which take text
+    // drops of their own, hand colours on to it.
+    setAcceptDrops(true);
 }
 
 void frmMain::buildMenus()
@@ -291,6 +304,10 @@ void frmMain::buildMenus()
                   QKeySequence(Qt::CTRL | Qt::Key_H), &frmMain::mnuHex_Click);
     mnuHTML = item(mnuEdit, QStringLiteral("mnuHTML"), QStringLiteral("Copy &HTMLCode"),
                    QKeySequence(Qt::CTRL | Qt::Key_T), &frmMain::mnuHTML_Click);
+    separator(mnuEdit, QStringLiteral("Ln4"));
+    // Ctrl+V stays the fields' own paste.
+    mnuPaste = item(mnuEdit, QStringLiteral("mnuPaste"), QStringLiteral("&Paste Code"),
+                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), &frmMain::mnuPaste_Click);
 
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
@@ -573,6 +590,36 @@ void frmMain::txtBlue_LostFocus()
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == lblSamp) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton)
+                lblSamp_MouseDown(mouse->position().toPoint());
+        } else if (event->type() == QEvent::MouseMove) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            lblSamp_MouseMove(mouse->position().toPoint(), mouse->buttons());
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            m_sampleDragStart.reset();
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
+    // A colour dropped onto a field sets all three, as anywhere else on the
+    // window; other text goes into the field as the field itself puts it.
+    if (qobject_cast<QLineEdit *>(watched)) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+            if (acceptColourDrag(static_cast<QDropEvent *>(event)))
+                return true;
+            break;
+        case QEvent::Drop:
+            if (takeColourDrop(static_cast<QDropEvent *>(event)))
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
     // A line edit claims Ctrl+C even with nothing selected and then does
     // nothing; without a selection the menu's Copy must run instead.
     if (event->type() == QEvent::ShortcutOverride) {
@@ -606,6 +653,98 @@ void frmMain::copyCode(const QString &code)
     clipboard->clear();
     clipboard->setText(code);
     setStatusLine(QStringLiteral("Copied: ") + clipboard->text());
+}
+
+void frmMain::setColour(int red, int green, int blue)
+{
+    setComponentText(Component::Red, QString::number(red));
+    setComponentText(Component::Green, QString::number(green));
+    setComponentText(Component::Blue, QString::number(blue));
+}
+
+void frmMain::takeColour(const ReadCode &code, const QString &how)
+{
+    setColour(code.red, code.green, code.blue);
+    setStatusLine(how + code.described());
+}
+
+void frmMain::mnuPaste_Click()
+{
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    const std::optional<ReadCode> code = data ? readColourData(*data) : std::nullopt;
+    if (!code) {
+        // An empty or non-text clipboard shows as nothing after the colon.
+        const QString text = data && data->hasText() ? data->text() : QString();
+        setStatusLine(QStringLiteral("Not a colour code: ") +
+                      oneLinePreview(text, refusedPreviewLength));
+        return;
+    }
+    takeColour(*code, QStringLiteral("Pasted: "));
+}
+
+bool frmMain::acceptColourDrag(QDropEvent *event)
+{
+    if (!(event->possibleActions() & Qt::CopyAction) || !readColourData(*event->mimeData()))
+        return false;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
+bool frmMain::takeColourDrop(QDropEvent *event)
+{
+    if (!(event->possibleActions() & Qt::CopyAction))
+        return false;
+    const std::optional<ReadCode> code = readColourData(*event->mimeData());
+    if (!code)
+        return false;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    takeColour(*code, QStringLiteral("Dropped: "));
+    return true;
+}
+
+void frmMain::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!acceptColourDrag(event))
+        event->ignore();
+}
+
+void frmMain::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!acceptColourDrag(event))
+        event->ignore();
+}
+
+void frmMain::dropEvent(QDropEvent *event)
+{
+    if (!takeColourDrop(event))
+        event->ignore();
+}
+
+void frmMain::lblSamp_MouseDown(const QPoint &at)
+{
+    m_sampleDragStart = at;
+}
+
+void frmMain::lblSamp_MouseMove(const QPoint &at, Qt::MouseButtons buttons)
+{
+    if (!m_sampleDragStart || !(buttons & Qt::LeftButton) ||
+        (at - *m_sampleDragStart).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_sampleDragStart.reset();
+    // The colour goes out as other programs take colours, and as its HTML
+    // code for those that take only text.
+    const QColor colour = toQColor(RGB(sldRed->value(), sldGreen->value(), sldBlue->value()));
+    auto *data = new QMimeData;
+    data->setColorData(colour);
+    data->setText(colourCode(CodeFormat::Html));
+    auto *drag = new QDrag(lblSamp);
+    drag->setMimeData(data);
+    QPixmap swatch(twips::toPixelsX(360, this), twips::toPixelsY(360, this));
+    swatch.fill(colour);
+    drag->setPixmap(swatch);
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 void frmMain::mnuCopy_Click()

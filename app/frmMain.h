@@ -1,9 +1,12 @@
 #pragma once
 
-#include "app/colour.h"
+#include "colour/codereader.h"
+#include "colour/colour.h"
 
 #include <QMainWindow>
 #include <QPointer>
+
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -44,6 +47,9 @@ public:
 
     // The code the Edit menu copies for that format.
     QString colourCode(CodeFormat format) const;
+    // Puts the three components into their fields as typing them would, so
+    // that the sliders, swatches, sample and status line follow.
+    void setColour(int red, int green, int blue);
 
     QLabel *lblSamp;
     QLineEdit *txtRed;
@@ -65,6 +71,7 @@ public:
     QAction *mnuCRGB;
     QAction *mnuHex;
     QAction *mnuHTML;
+    QAction *mnuPaste;
     QMenu *mnuHelp;
     QAction *mnuRead;
     QMenu *mnuWeb;
@@ -78,6 +85,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private slots:
     void sldRed_Scroll();
@@ -99,6 +109,7 @@ private slots:
     void mnuCRGB_Click();
     void mnuHex_Click();
     void mnuHTML_Click();
+    void mnuPaste_Click();
     void mnuRead_Click();
     void mnuHP_Click();
     void mnuMV_Click();
@@ -128,6 +139,14 @@ private:
     // (the user is still typing) stands for its slider's value.
     QString codeText(Component component) const;
     void copyCode(const QString &code);
+    // A colour that came in: the fields take it, the status line tells how
+    // it was read.
+    void takeColour(const ReadCode &code, const QString &how);
+    // Drops of colours, onto the window or a field: whether this one is taken.
+    bool acceptColourDrag(QDropEvent *event);
+    bool takeColourDrop(QDropEvent *event);
+    void lblSamp_MouseDown(const QPoint &at);
+    void lblSamp_MouseMove(const QPoint &at, Qt::MouseButtons buttons);
     void setComponentText(Component component, const QString &text);
     void placeOnScreen(QPoint position);
 
@@ -140,6 +159,8 @@ private:
     // cannot report the window's place.
     double m_loadedLeft = 0;
     double m_loadedTop = 0;
+    // Where a press on the sample began, which may become a drag of its colour.
+    std::optional<QPoint> m_sampleDragStart;
     QPointer<frmTextEd> m_readme;
     QPointer<frmAbout> m_about;
 };

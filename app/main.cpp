@@ -21,6 +21,9 @@ int main(int argc, char *argv[])
     frmMain window;
     if (!window.loaded())
         return 1;
+    // Over the colour config.ini gave; the place stays the saved one.
+    if (const std::optional<ReadCode> &colour = commandLine.colour())
+        window.setColour(colour->red, colour->green, colour->blue);
     windowLifetime::keepsProgramRunning(&window);
     SessionEnd sessionEnd(&window);
     window.show();

@@ -1,6 +1,6 @@
 #include "app/statefile.h"
 
-#include "app/colour.h"
+#include "colour/colour.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "options/frmOptions.h"
 
-#include "app/colour.h"
 #include "app/settings.h"
+#include "colour/colour.h"
 #include "options/shortcuts.h"
 #include "shell/shell.h"
 #include "toolkit/legacyfont.h"

@@ -3,9 +3,9 @@
 #include "testhome.h"
 
 #include "about/frmAbout.h"
-#include "app/colour.h"
 #include "app/frmMain.h"
 #include "app/settings.h"
+#include "colour/colour.h"
 #include "options/frmOptions.h"
 #include "readme/frmTextEd.h"
 #include "toolkit/linklabel.h"

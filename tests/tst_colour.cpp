@@ -1,4 +1,4 @@
-#include "app/colour.h"
+#include "colour/colour.h"
 
 #include <QtTest>
 

@@ -21,6 +21,8 @@ public:
 private slots:
     void readsRequests_data();
     void readsRequests();
+    void readsTheColour_data();
+    void readsTheColour();
     void answersWithoutAWindow_data();
     void answersWithoutAWindow();
     void signalEndsThroughTheClosePath_data();
@@ -156,6 +158,58 @@ void TestCommandLine::readsRequests()
     QCOMPARE(commandLine.error(), error);
 }
 
+void TestCommandLine::readsTheColour_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no colour") << QStringList{} << QString() << QString();
+    QTest::newRow("--colour") << QStringList{"--colour", "#336699"} << "#336699" << QString();
+    QTest::newRow("--color") << QStringList{"--color", "#336699"} << "#336699" << QString();
+    QTest::newRow("--colour=") << QStringList{"--colour=rgb(51, 102, 153)"} << "#336699"
+                               << QString();
+    QTest::newRow("one dash") << QStringList{"-colour", "0x996633"} << "#336699" << QString();
+    QTest::newRow("a name") << QStringList{"--colour", "SteelBlue"} << "#4682b4" << QString();
+    QTest::newRow("with --print after")
+        << QStringList{"--colour", "#336699", "--print"} << "#336699" << QString();
+    QTest::newRow("with --print before")
+        << QStringList{"--print", "--colour", "#336699"} << "#336699" << QString();
+    QTest::newRow("the last counts")
+        << QStringList{"--colour=red", "--color=blue"} << "#0000ff" << QString();
+    QTest::newRow("not a code") << QStringList{"--colour", "bogus"} << QString()
+                                << QStringLiteral("Not a colour code for --colour: 'bogus'.");
+    QTest::newRow("out of range") << QStringList{"--colour", "RGB(256, 0, 0)"} << QString()
+                                  << QStringLiteral(
+                                         "Not a colour code for --colour: 'RGB(256, 0, 0)'.");
+    QTest::newRow("empty") << QStringList{"--colour="} << QString()
+                           << QStringLiteral("Not a colour code for --colour: ''.");
+    QTest::newRow("lines, cut short")
+        << QStringList{"--colour", "one\ntwo " + QString(100, u'x')} << QString()
+        << QString::fromUtf8("Not a colour code for --colour: 'one\u240Atwo ") + QString(32, u'x') +
+               "...'.";
+    QTest::newRow("no value") << QStringList{"--colour"} << QString()
+                              << QStringLiteral("Missing value after '--colour'.");
+    QTest::newRow("an option as its value")
+        << QStringList{"--colour", "--print"} << QString()
+        << QStringLiteral("Not a colour code for --colour: '--print'.");
+    QTest::newRow("help before a bad colour")
+        << QStringList{"--colour", "bogus", "--help"} << QString() << QString();
+}
+
+void TestCommandLine::readsTheColour()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, colour);
+    QFETCH(QString, error);
+    const CommandLine commandLine(withProgram(arguments));
+    QCOMPARE(commandLine.error(), error);
+    QCOMPARE(commandLine.request() == CommandLine::Request::Error, !error.isEmpty());
+    const std::optional<ReadCode> &read = commandLine.colour();
+    QCOMPARE(read.has_value(), !colour.isEmpty());
+    if (read)
+        QCOMPARE(QColor(read->red, read->green, read->blue), QColor::fromString(colour));
+}
+
 void TestCommandLine::answersWithoutAWindow_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -178,6 +232,12 @@ void TestCommandLine::answersWithoutAWindow_data()
         << QStringLiteral("huevix: Unknown format 'rgba' for --print: use rgb, hex or html.\n") +
                usage
         << 2;
+    QTest::newRow("not a colour code")
+        << QStringList{"--colour", "#12345", "--print"} << QString()
+        << QStringLiteral("huevix: Not a colour code for --colour: '#12345'.\n") + usage << 2;
+    QTest::newRow("--color out of range")
+        << QStringList{"--color=0x1000000"} << QString()
+        << QStringLiteral("huevix: Not a colour code for --colour: '0x1000000'.\n") + usage << 2;
     QTest::newRow("an argument") << QStringList{"config.ini"} << QString()
                                  << QStringLiteral("huevix: Unexpected argument 'config.ini'.\n") +
                                         usage
@@ -243,6 +303,14 @@ void TestCommandLine::signalEndsThroughTheClosePath_data()
     QTest::newRow("--print html, SIGTERM")
         << QStringList{"--print", "html"} << false << SIGTERM << QByteArray("#0780FA\n");
     QTest::newRow("without --print, SIGTERM") << QStringList{} << false << SIGTERM << QByteArray();
+    // The colour from the command line over the saved one, saved at the end.
+    QTest::newRow("--colour with --print, SIGTERM") << QStringList{"--colour", "#336699", "--print"}
+                                                    << false << SIGTERM << QByteArray("#336699\n");
+    QTest::newRow("--color name with --print=rgb, SIGTERM")
+        << QStringList{"--print=rgb", "--color", "  'SteelBlue';"} << false << SIGTERM
+        << QByteArray("RGB(70, 130, 180)\n");
+    QTest::newRow("--colour without --print, SIGTERM")
+        << QStringList{"--colour=hsl(210, 50%, 40%)"} << false << SIGTERM << QByteArray();
     QTest::newRow("Qt's -platform on the command line")
         << QStringList{"-platform", "offscreen", "--print=rgb"} << true << SIGTERM
         << QByteArray("RGB(7, 128, 250)\n");
@@ -287,7 +355,15 @@ void TestCommandLine::signalEndsThroughTheClosePath()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(process.readAllStandardOutput(), output);
-    QCOMPARE(folder.read(QStringLiteral("config.ini")), savedState);
+    QByteArray saved = savedState;
+    if (const std::optional<ReadCode> colour = CommandLine(withProgram(arguments)).colour()) {
+        saved = QStringLiteral("%1\r\n%2\r\n%3\r\n7020\r\n2295\r\n")
+                    .arg(colour->red)
+                    .arg(colour->green)
+                    .arg(colour->blue)
+                    .toLatin1();
+    }
+    QCOMPARE(folder.read(QStringLiteral("config.ini")), saved);
 }
 
 HUEVIX_TEST_MAIN(TestCommandLine)

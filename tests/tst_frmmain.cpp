@@ -5,10 +5,13 @@
 #include "options/frmOptions.h"
 #include "support.h"
 
+#include <QAccessible>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
@@ -43,11 +46,22 @@ private slots:
     void sliderMoveReplacesCopiedStatus();
     void menusCarryTheirCaptionsAndKeys_data();
     void menusCarryTheirCaptionsAndKeys();
+    void editMenuEndsWithPasteCode();
+    void pasteCodeSetsTheColour_data();
+    void pasteCodeSetsTheColour();
+    void pasteCodeRefusesWhatIsNoCode_data();
+    void pasteCodeRefusesWhatIsNoCode();
+    void ctrlVStaysTheFieldsOwnPaste();
+    void dropsOfColours_data();
+    void dropsOfColours();
     void webItemsOpenTheirAddresses();
     void windowKeepsItsSize();
     void closeBoxIsIgnoredWhileOptionsAreOpen();
 
 public:
+    // Where a drop lands: the window around the fields, or a field.
+    enum class DropOnto { Window, Field };
+    Q_ENUM(DropOnto)
     // How the user leaves a field: editing ends, or the program saves at once.
     enum class Ending { Tab, Exit, CloseBox };
     Q_ENUM(Ending)
@@ -63,6 +77,18 @@ private:
     QColor sampleColour() const { return m->lblSamp->palette().color(QPalette::Window); }
     QLineEdit *field(const QString &name) const { return m->findChild<QLineEdit *>(name); }
     void showActive();
+    // The three fields, sliders, swatches, the sample and the status line.
+    struct Everything
+    {
+        QStringList fields;
+        QList<int> sliders;
+        QList<QColor> swatches;
+        QColor sample;
+        QString status;
+        friend bool operator==(const Everything &, const Everything &) = default;
+    };
+    Everything everything() const;
+    void expectColour(int red, int green, int blue, const QString &status);
 
     std::unique_ptr<RunFolder> folder;
     std::unique_ptr<frmMain> m;
@@ -106,6 +132,33 @@ void tst_frmmain::showActive()
 {
     m->show();
     QVERIFY(QTest::qWaitForWindowActive(m.get()));
+}
+
+tst_frmmain::Everything tst_frmmain::everything() const
+{
+    Everything e;
+    for (Component c : {Component::Red, Component::Green, Component::Blue}) {
+        const Views v = views(c);
+        e.fields << v.field;
+        e.sliders << v.slider;
+        e.swatches << v.swatch;
+    }
+    e.sample = sampleColour();
+    e.status = m->statusLine();
+    return e;
+}
+
+// Every view shows the colour, as typing its three numbers would have left it.
+void tst_frmmain::expectColour(int red, int green, int blue, const QString &status)
+{
+    const Everything e = everything();
+    QCOMPARE(e.fields,
+             QStringList({QString::number(red), QString::number(green), QString::number(blue)}));
+    QCOMPARE(e.sliders, QList<int>({red, green, blue}));
+    QCOMPARE(e.swatches,
+             QList<QColor>({QColor(red, 0, 0), QColor(0, green, 0), QColor(0, 0, blue)}));
+    QCOMPARE(e.sample, QColor(red, green, blue));
+    QCOMPARE(e.status, status);
 }
 
 void tst_frmmain::startsWithTheInitialValues()
@@ -451,6 +504,8 @@ void tst_frmmain::menusCarryTheirCaptionsAndKeys_data()
                             << "Copy &Hex Code" << QKeySequence("Ctrl+H");
     QTest::newRow("mnuHTML") << "mnuHTML"
                              << "Copy &HTMLCode" << QKeySequence("Ctrl+T");
+    QTest::newRow("mnuPaste") << "mnuPaste"
+                              << "&Paste Code" << QKeySequence("Ctrl+Shift+V");
     QTest::newRow("mnuRead") << "mnuRead"
                              << "Readme" << QKeySequence("F1");
     QTest::newRow("mnuHP") << "mnuHP"
@@ -478,6 +533,196 @@ void tst_frmmain::menusCarryTheirCaptionsAndKeys()
     for (QAction *menu : m->menuBar()->actions())
         titles << menu->text();
     QCOMPARE(titles, QStringList({"&File", "&Edit", "&Help"}));
+}
+
+void tst_frmmain::editMenuEndsWithPasteCode()
+{
+    // The four items of old, then a separator and Paste Code; more may follow.
+    QStringList names;
+    for (QAction *action : m->mnuEdit->actions())
+        names << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
+    QCOMPARE(names.mid(0, 6),
+             QStringList({"mnuCopy", "mnuCRGB", "mnuHex", "mnuHTML", "-", "mnuPaste"}));
+}
+
+void tst_frmmain::pasteCodeSetsTheColour_data()
+{
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<int>("red");
+    QTest::addColumn<int>("green");
+    QTest::addColumn<int>("blue");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("hex code") << "0x0080FF" << 255 << 128 << 0
+                              << "Pasted: 0x0080FF (blue, green, red)";
+    QTest::newRow("HTML code") << "#336699" << 51 << 102 << 153 << "Pasted: #336699";
+    QTest::newRow("RGB code") << "RGB(7, 0, 200)" << 7 << 0 << 200 << "Pasted: RGB(7, 0, 200)";
+    QTest::newRow("a name in quotes") << " 'orange';\n" << 255 << 165 << 0 << "Pasted: orange";
+    QTest::newRow("CSS alpha last")
+        << "#FF800080" << 255 << 128 << 0 << "Pasted: #FF800080 (red, green, blue, alpha)";
+    QTest::newRow("rgb on two lines") << "rgb(1,\n2,\n3)" << 1 << 2 << 3 << "Pasted: rgb(1, 2, 3)";
+    QTest::newRow("VB") << "&H00FF00&" << 0 << 255 << 0 << "Pasted: &H00FF00& (blue, green, red)";
+    // Only a change moves a slider; the red row keeps what it shows.
+    QTest::newRow("red as it was") << "255 0 0" << 255 << 0 << 0 << "Pasted: 255 0 0";
+}
+
+void tst_frmmain::pasteCodeSetsTheColour()
+{
+    QFETCH(QString, clipboard);
+    QFETCH(int, red);
+    QFETCH(int, green);
+    QFETCH(int, blue);
+    QFETCH(QString, status);
+    showActive();
+    // A field still being typed in takes the pasted number too.
+    m->txtGreen->setFocus();
+    m->txtGreen->setText(QStringLiteral("4"));
+    QApplication::clipboard()->setText(clipboard);
+    QTest::keyClick(m->txtGreen, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    expectColour(red, green, blue, status);
+
+    // What Edit copies now is the pasted colour.
+    m->mnuHTML->trigger();
+    QCOMPARE(QApplication::clipboard()->text(),
+             htmlCode(QString::number(red), QString::number(green), QString::number(blue)));
+}
+
+void tst_frmmain::pasteCodeRefusesWhatIsNoCode_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("otherFormat");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("empty clipboard") << QString() << QByteArray() << "Not a colour code: ";
+    QTest::newRow("a word") << "hello" << QByteArray() << "Not a colour code: hello";
+    QTest::newRow("red over 255") << "RGB(256, 0, 0)" << QByteArray()
+                                  << "Not a colour code: RGB(256, 0, 0)";
+    QTest::newRow("rgb over 100%")
+        << "rgb(120%, 0, 0)" << QByteArray() << "Not a colour code: rgb(120%, 0, 0)";
+    QTest::newRow("#12345") << "#12345" << QByteArray() << "Not a colour code: #12345";
+    QTest::newRow("0x1000000") << "0x1000000" << QByteArray() << "Not a colour code: 0x1000000";
+    QTest::newRow("lines") << "one\ntwo\tthree" << QByteArray()
+                           << QString::fromUtf8("Not a colour code: one\u240Atwo\u2409three");
+    QTest::newRow("megabytes") << "#FF8000 " + QString(8 * 1024 * 1024, u'x') << QByteArray()
+                               << "Not a colour code: #FF8000 " + QString(32, u'x') + "...";
+    QTest::newRow("markup") << "<b>red</b>" << QByteArray() << "Not a colour code: <b>red</b>";
+    QTest::newRow("an image, no text")
+        << QString() << QByteArray("image/png") << "Not a colour code: ";
+}
+
+void tst_frmmain::pasteCodeRefusesWhatIsNoCode()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, otherFormat);
+    QFETCH(QString, status);
+    m->sldRed->setValue(10);
+    m->sldGreen->setValue(20);
+    m->sldBlue->setValue(30);
+    // A text the field holds as typed stays as it is.
+    m->txtRed->setText(QStringLiteral("010"));
+    Everything before = everything();
+    auto *data = new QMimeData;
+    if (!text.isNull())
+        data->setText(text);
+    if (!otherFormat.isEmpty())
+        data->setData(QString::fromLatin1(otherFormat), QByteArray("\x89PNG"));
+    QApplication::clipboard()->setMimeData(data);
+    m->mnuPaste->trigger();
+    before.status = status;
+    QCOMPARE(everything(), before);
+    QCOMPARE(m->txtRed->text(), QStringLiteral("010"));
+    // Shown as it is, not as markup: a screen reader hears the tags too.
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(
+        m->Status->findChild<QLabel *>(QStringLiteral("StatusText")));
+    QCOMPARE(face->text(QAccessible::Name), status);
+}
+
+void tst_frmmain::ctrlVStaysTheFieldsOwnPaste()
+{
+    showActive();
+    const QString status = m->statusLine();
+    QApplication::clipboard()->setText(QStringLiteral("#000000"));
+    m->txtGreen->setFocus();
+    m->txtGreen->selectAll();
+    QTest::keyClick(m->txtGreen, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m->txtGreen->text(), QStringLiteral("#000000"));
+    QCOMPARE(m->sldGreen->value(), 255);
+    QCOMPARE(m->statusLine(), status);
+}
+
+void tst_frmmain::dropsOfColours_data()
+{
+    QTest::addColumn<DropOnto>("onto");
+    QTest::addColumn<QVariant>("colour");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Qt::DropActions>("actions");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QColor>("expected");
+    QTest::addColumn<QString>("status");
+    const QVariant none;
+    const Qt::DropActions copy = Qt::CopyAction | Qt::MoveAction;
+    const QColor steel(51, 102, 153);
+    QTest::newRow("colour onto the window") << DropOnto::Window << QVariant(steel) << QString()
+                                            << copy << true << steel << "Dropped: #336699";
+    QTest::newRow("colour and its text") << DropOnto::Window << QVariant(steel) << "#336699" << copy
+                                         << true << steel << "Dropped: #336699";
+    QTest::newRow("code text onto the window")
+        << DropOnto::Window << none << "0x996633" << copy << true << steel
+        << "Dropped: 0x996633 (blue, green, red)";
+    QTest::newRow("colour onto a field") << DropOnto::Field << QVariant(steel) << QString() << copy
+                                         << true << steel << "Dropped: #336699";
+    QTest::newRow("code text onto a field") << DropOnto::Field << none << "rgb(51 102 153)" << copy
+                                            << true << steel << "Dropped: rgb(51 102 153)";
+    QTest::newRow("other text onto the window")
+        << DropOnto::Window << none << "hello" << copy << false << QColor() << QString();
+    QTest::newRow("no colour, no text onto the window")
+        << DropOnto::Window << none << QString() << copy << false << QColor() << QString();
+    QTest::newRow("a colour that can only be moved")
+        << DropOnto::Window << QVariant(steel) << QString() << Qt::DropActions(Qt::MoveAction)
+        << false << QColor() << QString();
+}
+
+void tst_frmmain::dropsOfColours()
+{
+    QFETCH(DropOnto, onto);
+    QFETCH(QVariant, colour);
+    QFETCH(QString, text);
+    QFETCH(Qt::DropActions, actions);
+    QFETCH(bool, taken);
+    QFETCH(QColor, expected);
+    QFETCH(QString, status);
+    showActive();
+    m->sldRed->setValue(10);
+    const Everything before = everything();
+    QMimeData data;
+    if (colour.isValid())
+        data.setColorData(colour);
+    if (!text.isNull())
+        data.setText(text);
+    // The events as the window system's drag delivers them to the widget
+    // under the pointer: the sample and the boxes take no drops themselves,
+    // so a drop there reaches the window.
+    QWidget *target = onto == DropOnto::Field ? static_cast<QWidget *>(m->txtGreen) : m.get();
+    const QPoint at = onto == DropOnto::Field
+                          ? m->txtGreen->rect().center()
+                          : m->lblSamp->mapTo(m.get(), m->lblSamp->rect().center());
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QApplication::sendEvent(target, &enter);
+    QCOMPARE(enter.isAccepted(), taken);
+    QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    move.ignore();
+    QApplication::sendEvent(target, &move);
+    QCOMPARE(move.isAccepted(), taken);
+    if (!taken) {
+        QCOMPARE(everything(), before);
+        return;
+    }
+    QCOMPARE(move.dropAction(), Qt::CopyAction);
+    QDropEvent drop(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.ignore();
+    QApplication::sendEvent(target, &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(drop.dropAction(), Qt::CopyAction);
+    expectColour(expected.red(), expected.green(), expected.blue(), status);
 }
 
 void tst_frmmain::webItemsOpenTheirAddresses()

@@ -18,29 +18,7 @@ needs xvfb xauth xclip xdotool dbus-daemon dbus-bin at-spi2-core python3 python3
 private_environment
 start_xserver
 
-# A session bus of our own; the daemon writes its address once it listens.
-dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" \
-    --print-address=3 3>"$work/bus-address" >"$work/dbus.log" 2>&1 &
-server_pids+=("$!")
-address_written() { [ -s "$work/bus-address" ]; }
-poll "$window_timeout" address_written || fail "the session bus did not start within ${window_timeout}s"
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus-address")
-export DBUS_SESSION_BUS_ADDRESS
-
-# The accessibility bus, as a desktop session starts it; the program and the
-# client find it through the session bus. The launcher's own bus daemon, and
-# the registry that bus starts, end with the launcher and the session bus.
-launcher=/usr/libexec/at-spi-bus-launcher
-[ -x "$launcher" ] || fail "at-spi2-core's $launcher is not installed"
-"$launcher" --launch-immediately >"$work/launcher.log" 2>&1 &
-server_pids+=("$!")
-a11y_bus_ready() {
-    dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
-        org.a11y.Bus.GetAddress 2>/dev/null | grep -q unix:
-}
-poll "$window_timeout" a11y_bus_ready ||
-    fail "the accessibility bus did not start within ${window_timeout}s"
-log "accessibility bus up"
+start_accessibility_buses
 
 # The stand-in for xdg-open, found first on PATH: Qt hands web and mail
 # addresses to xdg-open.

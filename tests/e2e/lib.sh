@@ -303,3 +303,30 @@ keepers() {
     return 0
 }
 no_keeper() { [ -z "$(keepers)" ]; }
+
+# start_accessibility_buses: a session bus of our own and the accessibility
+# bus, as a desktop session starts them; programs and AT-SPI clients find the
+# accessibility bus through the session bus. The launcher's own bus daemon,
+# and the registry that bus starts, end with the launcher and the session bus.
+start_accessibility_buses() {
+    # The daemon writes its address once it listens.
+    dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" \
+        --print-address=3 3>"$work/bus-address" >"$work/dbus.log" 2>&1 &
+    server_pids+=("$!")
+    address_written() { [ -s "$work/bus-address" ]; }
+    poll "$window_timeout" address_written ||
+        fail "the session bus did not start within ${window_timeout}s"
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus-address")
+    export DBUS_SESSION_BUS_ADDRESS
+    local launcher=/usr/libexec/at-spi-bus-launcher
+    [ -x "$launcher" ] || fail "at-spi2-core's $launcher is not installed"
+    "$launcher" --launch-immediately >"$work/launcher.log" 2>&1 &
+    server_pids+=("$!")
+    a11y_bus_ready() {
+        dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
+            org.a11y.Bus.GetAddress 2>/dev/null | grep -q unix:
+    }
+    poll "$window_timeout" a11y_bus_ready ||
+        fail "the accessibility bus did not start within ${window_timeout}s"
+    log "accessibility bus up"
+}

@@ -1,0 +1,459 @@
+#include "colour/codereader.h"
+
+#include "colour/colour.h"
+
+#include <QColor>
+#include <QList>
+#include <QMimeData>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+// Longer than any code with generous blanks ("hsla(359.5deg, 100%, 50%, 0.5)"
+// is 31); a longer text is no code, and only its ends are ever looked at.
+constexpr qsizetype longestCode = 200;
+
+const QString bgrOrder = QStringLiteral("blue, green, red");
+const QString alphaLastOrder = QStringLiteral("red, green, blue, alpha");
+
+bool isQuote(QChar c)
+{
+    return c == u'"' || c == u'\'' || c == u'`';
+}
+
+QStringView withoutTrailingSemicolon(QStringView text)
+{
+    if (text.endsWith(u';'))
+        text.chop(1);
+    return text.trimmed();
+}
+
+// The code inside the blanks, quotes and ';' a text copied from a source file
+// or a style sheet brings along: "'#FF8000';", "  rgb(1, 2, 3);\n".
+QStringView codeInside(QStringView text)
+{
+    text = withoutTrailingSemicolon(text.trimmed());
+    if (text.size() >= 2 && isQuote(text.front()) && text.back() == text.front())
+        text = withoutTrailingSemicolon(text.sliced(1, text.size() - 2).trimmed());
+    return text;
+}
+
+ReadCode made(double red, double green, double blue, QStringView code, const QString &order = {})
+{
+    return {wholeComponent(red), wholeComponent(green), wholeComponent(blue),
+            code.toString().simplified(), order};
+}
+
+int hexDigit(QChar c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c.unicode() - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c.unicode() - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c.unicode() - u'A' + 10;
+    return -1;
+}
+
+// One to eight hexadecimal digits.
+std::optional<quint32> hexNumber(QStringView digits)
+{
+    if (digits.isEmpty() || digits.size() > 8)
+        return std::nullopt;
+    quint32 value = 0;
+    for (const QChar c : digits) {
+        const int digit = hexDigit(c);
+        if (digit < 0)
+            return std::nullopt;
+        value = value << 4 | quint32(digit);
+    }
+    return value;
+}
+
+// 0x0080FF, &H0080FF& and &H000080FF&: the old platform's packed colour, blue
+// in the high byte.
+std::optional<ReadCode> readPacked(QStringView digits, QStringView code)
+{
+    const std::optional<quint32> value = hexNumber(digits);
+    if (!value || *value > 0xFFFFFF)
+        return std::nullopt;
+    return made(*value & 0xFF, (*value >> 8) & 0xFF, (*value >> 16) & 0xFF, code, bgrOrder);
+}
+
+// #F80 and #FF8000 as QColor reads them; #F808 and #FF800080 as CSS writes
+// them, which QColor would read with the alpha first.
+std::optional<ReadCode> readHash(QStringView code)
+{
+    const QStringView digits = code.sliced(1);
+    if (!hexNumber(digits))
+        return std::nullopt;
+    switch (digits.size()) {
+    case 3:
+    case 6: {
+        const QColor colour = QColor::fromString(code);
+        if (!colour.isValid())
+            return std::nullopt;
+        return made(colour.red(), colour.green(), colour.blue(), code);
+    }
+    case 4: {
+        auto doubled = [&](int i) { return hexDigit(digits[i]) * 17; };
+        return made(doubled(0), doubled(1), doubled(2), code, alphaLastOrder);
+    }
+    case 8: {
+        auto pair = [&](int i) { return hexDigit(digits[i]) * 16 + hexDigit(digits[i + 1]); };
+        return made(pair(0), pair(2), pair(4), code, alphaLastOrder);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// A number inside rgb() or hsl(), with its unit.
+struct Value
+{
+    enum class Unit { None, Percent, Degrees, Radians, Gradians, Turns };
+    double number = 0;
+    Unit unit = Unit::None;
+    bool signedNumber = false;
+};
+
+struct Token
+{
+    enum class Kind { Value, Comma, Slash };
+    Kind kind = Kind::Value;
+    Value value;
+};
+
+std::optional<Value::Unit> unitNamed(QStringView name)
+{
+    using U = Value::Unit;
+    const std::array<std::pair<const char16_t *, U>, 6> units{{
+        {u"", U::None},
+        {u"%", U::Percent},
+        {u"deg", U::Degrees},
+        {u"rad", U::Radians},
+        {u"grad", U::Gradians},
+        {u"turn", U::Turns},
+    }};
+    for (const auto &[unitName, unit] : units) {
+        if (name.compare(QStringView(unitName), Qt::CaseInsensitive) == 0)
+            return unit;
+    }
+    return std::nullopt;
+}
+
+// "255, 50% ,0.5" into values, commas and slashes.
+std::optional<QList<Token>> tokens(QStringView text)
+{
+    QList<Token> found;
+    qsizetype i = 0;
+    auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u',' || c == u'/') {
+            found.append({c == u',' ? Token::Kind::Comma : Token::Kind::Slash, {}});
+            ++i;
+        } else {
+            const qsizetype start = i;
+            Value value;
+            if (c == u'+' || c == u'-') {
+                value.signedNumber = true;
+                ++i;
+            }
+            qsizetype digits = 0;
+            while (i < text.size() && isDigit(text[i])) {
+                ++i;
+                ++digits;
+            }
+            if (i < text.size() && text[i] == u'.') {
+                ++i;
+                while (i < text.size() && isDigit(text[i])) {
+                    ++i;
+                    ++digits;
+                }
+            }
+            if (digits == 0)
+                return std::nullopt;
+            // Only ASCII digits, a sign and a point: read alike in every locale.
+            value.number = text.sliced(start, i - start).toString().toDouble();
+            const qsizetype unitStart = i;
+            while (i < text.size() && (text[i] == u'%' || text[i].isLetter()))
+                ++i;
+            const std::optional<Value::Unit> unit =
+                unitNamed(text.sliced(unitStart, i - unitStart));
+            if (!unit)
+                return std::nullopt;
+            value.unit = *unit;
+            found.append({Token::Kind::Value, value});
+        }
+    }
+    return found;
+}
+
+// The arguments of rgb() or hsl(): three values and an optional alpha, either
+// all apart by commas or apart by blanks with a slash before the alpha.
+std::optional<QList<Value>> arguments(QStringView text)
+{
+    const std::optional<QList<Token>> found = tokens(text);
+    if (!found)
+        return std::nullopt;
+    const bool commas = std::any_of(found->cbegin(), found->cend(),
+                                    [](const Token &t) { return t.kind == Token::Kind::Comma; });
+    QList<Value> values;
+    for (qsizetype i = 0; i < found->size(); ++i) {
+        const Token &token = found->at(i);
+        const bool separatorHere = commas ? i % 2 == 1 : (values.size() == 3 && i == 3);
+        if (separatorHere) {
+            const Token::Kind wanted = commas ? Token::Kind::Comma : Token::Kind::Slash;
+            if (token.kind != wanted)
+                return std::nullopt;
+            // A separator must be followed by a value.
+            if (i + 1 == found->size())
+                return std::nullopt;
+            continue;
+        }
+        if (token.kind != Token::Kind::Value)
+            return std::nullopt;
+        values.append(token.value);
+    }
+    if (values.size() != 3 && values.size() != 4)
+        return std::nullopt;
+    return values;
+}
+
+bool inRange(double number, double most)
+{
+    return number >= 0 && number <= most;
+}
+
+// A component of rgb(): 0 to 255, or 0% to 100%.
+std::optional<double> rgbComponent(const Value &value)
+{
+    if (value.signedNumber)
+        return std::nullopt;
+    if (value.unit == Value::Unit::None && inRange(value.number, 255))
+        return value.number;
+    if (value.unit == Value::Unit::Percent && inRange(value.number, 100))
+        return value.number * 255 / 100;
+    return std::nullopt;
+}
+
+// Saturation and lightness of hsl(): 0% to 100%, the % may be left out.
+std::optional<double> fraction(const Value &value)
+{
+    if (value.signedNumber)
+        return std::nullopt;
+    if ((value.unit == Value::Unit::None || value.unit == Value::Unit::Percent) &&
+        inRange(value.number, 100))
+        return value.number / 100;
+    return std::nullopt;
+}
+
+// The hue of hsl() in degrees, from 0 up to 360: any angle is a hue.
+std::optional<double> hueDegrees(const Value &value)
+{
+    double degrees = 0;
+    switch (value.unit) {
+    case Value::Unit::None:
+    case Value::Unit::Degrees:
+        degrees = value.number;
+        break;
+    case Value::Unit::Radians:
+        degrees = value.number * 180 / M_PI;
+        break;
+    case Value::Unit::Gradians:
+        degrees = value.number * 0.9;
+        break;
+    case Value::Unit::Turns:
+        degrees = value.number * 360;
+        break;
+    case Value::Unit::Percent:
+        return std::nullopt;
+    }
+    if (!std::isfinite(degrees))
+        return std::nullopt;
+    degrees = std::fmod(degrees, 360.0);
+    return degrees < 0 ? degrees + 360 : degrees;
+}
+
+bool alphaReadable(const Value &alpha)
+{
+    if (alpha.signedNumber)
+        return false;
+    return (alpha.unit == Value::Unit::None && inRange(alpha.number, 1)) ||
+           (alpha.unit == Value::Unit::Percent && inRange(alpha.number, 100));
+}
+
+std::optional<ReadCode> readFunction(QStringView name, QStringView inside, QStringView code)
+{
+    const bool rgb = name.compare(u"rgb", Qt::CaseInsensitive) == 0 ||
+                     name.compare(u"rgba", Qt::CaseInsensitive) == 0;
+    const bool hsl = name.compare(u"hsl", Qt::CaseInsensitive) == 0 ||
+                     name.compare(u"hsla", Qt::CaseInsensitive) == 0;
+    if (!rgb && !hsl)
+        return std::nullopt;
+    const std::optional<QList<Value>> values = arguments(inside);
+    if (!values)
+        return std::nullopt;
+    if (values->size() == 4 && !alphaReadable(values->at(3)))
+        return std::nullopt;
+    if (rgb) {
+        const std::optional<double> red = rgbComponent(values->at(0));
+        const std::optional<double> green = rgbComponent(values->at(1));
+        const std::optional<double> blue = rgbComponent(values->at(2));
+        if (!red || !green || !blue)
+            return std::nullopt;
+        return made(*red, *green, *blue, code);
+    }
+    const std::optional<double> hue = hueDegrees(values->at(0));
+    const std::optional<double> saturation = fraction(values->at(1));
+    const std::optional<double> lightness = fraction(values->at(2));
+    if (!hue || !saturation || !lightness)
+        return std::nullopt;
+    // CSS Color's own conversion from HSL.
+    const double a = *saturation * std::min(*lightness, 1 - *lightness);
+    auto channel = [&](double n) {
+        const double k = std::fmod(n + *hue / 30, 12.0);
+        return 255 * (*lightness - a * std::max(-1.0, std::min({k - 3, 9 - k, 1.0})));
+    };
+    return made(channel(0), channel(8), channel(4), code);
+}
+
+// "255 128 0" or "255, 128, 0": whole numbers, red, green, blue.
+std::optional<ReadCode> readThreeNumbers(QStringView code)
+{
+    const bool commas = code.contains(u',');
+    const QList<QStringView> parts =
+        commas ? code.split(u',')
+               : code.split(u' ', Qt::SkipEmptyParts); // blanks inside are one blank by now
+    if (parts.size() != 3)
+        return std::nullopt;
+    std::array<int, 3> numbers{};
+    for (int i = 0; i < 3; ++i) {
+        const QStringView part = parts[i].trimmed();
+        if (part.isEmpty() ||
+            !std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            return std::nullopt;
+        bool ok = false;
+        numbers[i] = part.toInt(&ok);
+        if (!ok || numbers[i] > 255)
+            return std::nullopt;
+    }
+    return made(numbers[0], numbers[1], numbers[2], code);
+}
+
+// The CSS colour names, as QColor knows them, and the one CSS added after
+// Qt 6.4's list was made.
+std::optional<ReadCode> readName(QStringView code)
+{
+    if (code.compare(u"rebeccapurple", Qt::CaseInsensitive) == 0)
+        return made(0x66, 0x33, 0x99, code);
+    // QColor knows "transparent" too, which has no colour to show.
+    if (code.compare(u"transparent", Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    const QColor colour = QColor::fromString(code);
+    if (!colour.isValid())
+        return std::nullopt;
+    return made(colour.red(), colour.green(), colour.blue(), code);
+}
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+} // namespace
+
+QString ReadCode::described() const
+{
+    if (order.isEmpty())
+        return code;
+    return code + QStringLiteral(" (") + order + QLatin1Char(')');
+}
+
+std::optional<ReadCode> readColourCode(QStringView text)
+{
+    // trimmed() on a view only moves its ends: a text of megabytes is not
+    // copied, and only its blanks at either end are looked at.
+    const QStringView trimmed = text.trimmed();
+    if (trimmed.size() > longestCode + 4)
+        return std::nullopt;
+    const QStringView code = codeInside(trimmed);
+    if (code.isEmpty() || code.size() > longestCode)
+        return std::nullopt;
+
+    if (code.startsWith(u'#'))
+        return readHash(code);
+    if (code.startsWith(u"0x", Qt::CaseInsensitive))
+        return readPacked(code.sliced(2), code);
+    if (code.startsWith(u"&h", Qt::CaseInsensitive)) {
+        QStringView digits = code.sliced(2);
+        // Visual Basic marks a long number with a trailing '&'.
+        if (digits.endsWith(u'&'))
+            digits.chop(1);
+        return readPacked(digits, code);
+    }
+    if (std::all_of(code.begin(), code.end(), isAsciiLetter))
+        return readName(code);
+    if (const qsizetype open = code.indexOf(u'('); open > 0) {
+        if (!code.endsWith(u')'))
+            return std::nullopt;
+        const QStringView name = code.first(open);
+        if (!std::all_of(name.begin(), name.end(), isAsciiLetter))
+            return std::nullopt;
+        return readFunction(name, code.sliced(open + 1, code.size() - open - 2), code);
+    }
+    const QString simplified = code.toString().simplified();
+    return readThreeNumbers(simplified);
+}
+
+std::optional<ReadCode> readColourData(const QMimeData &data)
+{
+    if (data.hasColor()) {
+        const QColor colour = qvariant_cast<QColor>(data.colorData()).toRgb();
+        if (colour.isValid()) {
+            const QString code =
+                htmlCode(QString::number(colour.red()), QString::number(colour.green()),
+                         QString::number(colour.blue()));
+            return ReadCode{colour.red(), colour.green(), colour.blue(), code, {}};
+        }
+    }
+    if (data.hasText())
+        return readColourCode(data.text());
+    return std::nullopt;
+}
+
+QString oneLinePreview(QStringView text, qsizetype count)
+{
+    QString line;
+    qsizetype taken = 0;
+    qsizetype i = 0;
+    for (; i < text.size() && taken < count; ++taken) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            line += text.sliced(i, 2);
+            i += 2;
+            continue;
+        }
+        ++i;
+        const char16_t u = c.unicode();
+        if (u < 0x20)
+            line += QChar(char16_t(0x2400 + u)); // the Control Pictures: LF shows as ␊
+        else if (u == 0x7F)
+            line += QChar(char16_t(0x2421));
+        else if (c.isSurrogate() || c.category() == QChar::Other_Control ||
+                 c.category() == QChar::Other_Format || c.category() == QChar::Separator_Line ||
+                 c.category() == QChar::Separator_Paragraph)
+            line += QChar(QChar::ReplacementCharacter);
+        else
+            line += c;
+    }
+    if (i < text.size())
+        line += QStringLiteral("...");
+    return line;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+class QMimeData;
+
+// Colour codes read back from texts: the program's own three codes and those
+// other programs, style sheets and scripts write. The writers are in colour.h.
+
+struct ReadCode
+{
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    // The code as it was read: without the blanks, quotes and ';' around it,
+    // and with each run of blanks inside as one blank.
+    QString code;
+    // The order of the components, where the code's own differs from red,
+    // green, blue: "blue, green, red" for 0x0080FF.
+    QString order;
+
+    // "0x0080FF (blue, green, red)", or only the code where the order is the
+    // usual one.
+    QString described() const;
+
+    friend bool operator==(const ReadCode &, const ReadCode &) = default;
+};
+
+// The colour a text gives, if it is a colour code:
+// - RGB(255, 128, 0) and CSS rgb()/rgba(), with commas or blanks (and "/"
+//   before the alpha), numbers from 0 to 255 or percentages;
+// - CSS hsl()/hsla();
+// - #F80 and #FF8000; #F808 and #FF800080, as CSS writes them with the alpha
+//   last;
+// - 0x0080FF and the Visual Basic &H0080FF&, blue, green, red;
+// - three whole numbers, "255 128 0" or "255, 128, 0";
+// - the CSS colour names.
+// Blanks and quotes around it and a trailing ';' are allowed, in any letter
+// case. An alpha is read and dropped. A value out of range makes the text no
+// code at all. Only the ends of a long text are looked at.
+std::optional<ReadCode> readColourCode(QStringView text);
+
+// What dropped or pasted data holds: a colour (application/x-color, as Qt,
+// KDE, GIMP and Inkscape programs drag colours) or a text that is a code.
+std::optional<ReadCode> readColourData(const QMimeData &data);
+
+// At most the first `count` characters of a text on one line, for a status
+// line: control characters and line breaks show as visible symbols, and a
+// text cut short ends in "...".
+QString oneLinePreview(QStringView text, qsizetype count);

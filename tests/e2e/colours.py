@@ -1,0 +1,125 @@
+"""Reads the running main window over AT-SPI, as a screen reader would see it.
+
+    colours.py expect STATUS RED GREEN BLUE
+        waits until the status line says STATUS and the three fields hold
+        RED, GREEN and BLUE; says what it saw when they do not in time.
+    colours.py centre ROLE NAME
+        prints where the part of the window with that role and name is on
+        the screen, its centre: X Y ("label" "Mixed colour" is the sample,
+        "text" "Red value" the red field).
+
+colours.sh starts the buses, the program and everything else; this only
+reads. Every wait polls with a deadline.
+"""
+
+import sys
+import time
+
+import pyatspi
+
+DEADLINE = 20
+
+
+class Failure(Exception):
+    pass
+
+
+def descendants(node):
+    for child in node:
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def wait_for(what, condition, seen=lambda: ""):
+    deadline = time.monotonic() + DEADLINE
+    last_error = None
+    while time.monotonic() < deadline:
+        try:
+            result = condition()
+            if result:
+                return result
+        except Exception as error:  # the tree changes under us while we read it
+            last_error = error
+        time.sleep(0.05)
+    try:
+        saw = seen()
+    except Exception as error:
+        saw = f"nothing readable ({error})"
+    raise Failure(
+        f"timed out waiting for {what}; saw {saw}" + (f" ({last_error})" if last_error else "")
+    )
+
+
+def main_window():
+    desktop = pyatspi.Registry.getDesktop(0)
+
+    def found():
+        for app in desktop:
+            if app is None or app.name != "huevix":
+                continue
+            app.clearCache()
+            for window in app:
+                if window is not None and window.name == "Huevix 98":
+                    return window
+        return None
+
+    return wait_for('the window "Huevix 98" on the accessibility bus', found)
+
+
+def named(window, role, name):
+    window.clearCache()
+    for node in descendants(window):
+        if node.getRoleName() == role and node.name == name:
+            node.clearCache()
+            return node
+    raise Failure(f'no {role} "{name}"')
+
+
+def shown(window):
+    bar = named(window, "status bar", "Status")
+    status = [child.name for child in bar][0]
+    fields = []
+    for component in ("Red", "Green", "Blue"):
+        text = named(window, "text", f"{component} value").queryText()
+        fields.append(text.getText(0, -1))
+    return status, fields
+
+
+def expect(status, red, green, blue):
+    window = main_window()
+    wanted = (status, [red, green, blue])
+
+    def seen():
+        now = shown(window)
+        return f'the status line "{now[0]}" and the fields {" ".join(now[1])}'
+
+    wait_for(f'the status line "{status}" and the fields {red} {green} {blue}',
+             lambda: shown(window) == wanted, seen)
+
+
+def centre(role, name):
+    window = main_window()
+    box = named(window, role, name).queryComponent()
+    extents = box.getExtents(pyatspi.DESKTOP_COORDS)
+    print(extents.x + extents.width // 2, extents.y + extents.height // 2)
+
+
+def main(arguments):
+    if len(arguments) == 5 and arguments[0] == "expect":
+        expect(*arguments[1:])
+    elif len(arguments) == 3 and arguments[0] == "centre":
+        centre(*arguments[1:])
+    else:
+        print(__doc__, file=sys.stderr)
+        return 2
+    return 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main(sys.argv[1:]))
+    except Failure as failure:
+        print(f"colours.py: {failure}", file=sys.stderr)
+        sys.exit(1)

@@ -1,0 +1,391 @@
+#include "colour/codereader.h"
+#include "colour/colour.h"
+
+#include <QColor>
+#include <QMimeData>
+#include <QtTest>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+// The colour codes read back from texts: what is read, with the colour each
+// gives and how the status line tells it, and what is refused.
+class tst_codereader : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readsCodes_data();
+    void readsCodes();
+    void refusesTexts_data();
+    void refusesTexts();
+    void copiedCodesReadBack_data();
+    void copiedCodesReadBack();
+    void longTextsAreRefusedFromTheirEnds();
+    void longTextsAreReadNoFurtherThanTheirEnds_data();
+    void longTextsAreReadNoFurtherThanTheirEnds();
+    void readsDroppedData_data();
+    void readsDroppedData();
+    void previewKeepsToOneLine_data();
+    void previewKeepsToOneLine();
+};
+
+void tst_codereader::readsCodes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QString>("described");
+    const QColor orange(255, 128, 0);
+    const QString bgr = QStringLiteral(" (blue, green, red)");
+    const QString alphaLast = QStringLiteral(" (red, green, blue, alpha)");
+
+    // The program's own three codes.
+    QTest::newRow("RGB code") << "RGB(255, 128, 0)" << orange << "RGB(255, 128, 0)";
+    QTest::newRow("hex code") << "0x0080FF" << orange << "0x0080FF" + bgr;
+    QTest::newRow("HTML code") << "#FF8000" << orange << "#FF8000";
+    QTest::newRow("RGB code keeps 007") << "RGB(007, 0, 0)" << QColor(7, 0, 0) << "RGB(007, 0, 0)";
+    QTest::newRow("RGB code with a fraction")
+        << "RGB(12.5, 13.5, 0)" << QColor(12, 14, 0) << "RGB(12.5, 13.5, 0)";
+
+    // What is around a code and its letter case.
+    QTest::newRow("blanks around") << "  \t#FF8000 \n" << orange << "#FF8000";
+    QTest::newRow("double quotes") << "\"#FF8000\"" << orange << "#FF8000";
+    QTest::newRow("single quotes") << "'#ff8000'" << orange << "#ff8000";
+    QTest::newRow("quotes, then ;") << "\"#FF8000\";" << orange << "#FF8000";
+    QTest::newRow("back quotes") << "`#FF8000`" << orange << "#FF8000";
+    QTest::newRow("blanks inside quotes") << "\" #FF8000 \"" << orange << "#FF8000";
+    QTest::newRow("; inside quotes") << "'rgb(255, 128, 0);'" << orange << "rgb(255, 128, 0)";
+    QTest::newRow("trailing ;") << "#FF8000;" << orange << "#FF8000";
+    QTest::newRow("blank before ;") << "  orange ;\n" << QColor(255, 165, 0) << "orange";
+    QTest::newRow("lower-case hex") << "0x0080ff" << orange << "0x0080ff" + bgr;
+    QTest::newRow("upper-case X") << "0X0080FF" << orange << "0X0080FF" + bgr;
+    QTest::newRow("fewer hex digits") << "0x80FF" << orange << "0x80FF" + bgr;
+    QTest::newRow("as the status line writes it") << "0x000080FF" << orange << "0x000080FF" + bgr;
+    QTest::newRow("blanks inside become one")
+        << "rgb( 255 ,\n 128 ,0 )" << orange << "rgb( 255 , 128 ,0 )";
+
+    // Visual Basic.
+    QTest::newRow("VB") << "&H0080FF&" << orange << "&H0080FF&" + bgr;
+    QTest::newRow("VB eight digits") << "&H000080FF&" << orange << "&H000080FF&" + bgr;
+    QTest::newRow("VB without the &") << "&h80ff" << orange << "&h80ff" + bgr;
+
+    // # forms.
+    QTest::newRow("#RGB") << "#F80" << QColor(255, 136, 0) << "#F80";
+    QTest::newRow("#RRGGBBAA drops the alpha") << "#FF800080" << orange << "#FF800080" + alphaLast;
+    QTest::newRow("#RRGGBBAA opaque")
+        << "#12345678" << QColor(0x12, 0x34, 0x56) << "#12345678" + alphaLast;
+    QTest::newRow("#RGBA") << "#F808" << QColor(255, 136, 0) << "#F808" + alphaLast;
+    QTest::newRow("#rgba lower case") << "#abcd" << QColor(0xAA, 0xBB, 0xCC) << "#abcd" + alphaLast;
+
+    // CSS rgb() and rgba().
+    QTest::newRow("rgb commas") << "rgb(255,128,0)" << orange << "rgb(255,128,0)";
+    QTest::newRow("rgb blanks") << "rgb(255 128 0)" << orange << "rgb(255 128 0)";
+    QTest::newRow("rgb percentages") << "rgb(100%, 50%, 0%)" << orange << "rgb(100%, 50%, 0%)";
+    QTest::newRow("rgb percentage fraction")
+        << "rgb(12.5%, 0%, 100%)" << QColor(32, 0, 255) << "rgb(12.5%, 0%, 100%)";
+    QTest::newRow("rgb mixed") << "rgb(255 50% 0)" << orange << "rgb(255 50% 0)";
+    QTest::newRow("rgba commas") << "rgba(255, 128, 0, 0.5)" << orange << "rgba(255, 128, 0, 0.5)";
+    QTest::newRow("rgba alpha percent")
+        << "rgba(255, 128, 0, 50%)" << orange << "rgba(255, 128, 0, 50%)";
+    QTest::newRow("rgb slash alpha") << "rgb(255 128 0 / .25)" << orange << "rgb(255 128 0 / .25)";
+    QTest::newRow("rgba three values") << "RGBA(255, 128, 0)" << orange << "RGBA(255, 128, 0)";
+    QTest::newRow("black") << "rgb(0, 0, 0)" << QColor(0, 0, 0) << "rgb(0, 0, 0)";
+
+    // CSS hsl() and hsla().
+    QTest::newRow("hsl orange") << "hsl(30, 100%, 50%)" << orange << "hsl(30, 100%, 50%)";
+    QTest::newRow("hsl blanks") << "hsl(30deg 100% 50%)" << orange << "hsl(30deg 100% 50%)";
+    QTest::newRow("hsl red") << "hsl(0, 100%, 50%)" << QColor(255, 0, 0) << "hsl(0, 100%, 50%)";
+    QTest::newRow("hsl turn") << "hsl(0.5turn, 100%, 50%)" << QColor(0, 255, 255)
+                              << "hsl(0.5turn, 100%, 50%)";
+    QTest::newRow("hsl rad") << "hsl(3.14159265rad, 100%, 50%)" << QColor(0, 255, 255)
+                             << "hsl(3.14159265rad, 100%, 50%)";
+    QTest::newRow("hsl grad") << "hsl(200grad, 100%, 50%)" << QColor(0, 255, 255)
+                              << "hsl(200grad, 100%, 50%)";
+    QTest::newRow("hsl hue wraps") << "hsl(390, 100%, 50%)" << orange << "hsl(390, 100%, 50%)";
+    QTest::newRow("hsl negative hue") << "hsl(-330, 100%, 50%)" << orange << "hsl(-330, 100%, 50%)";
+    QTest::newRow("hsl grey") << "hsl(120, 0%, 50%)" << QColor(128, 128, 128)
+                              << "hsl(120, 0%, 50%)";
+    QTest::newRow("hsl white") << "hsl(0, 0%, 100%)" << QColor(255, 255, 255) << "hsl(0, 0%, 100%)";
+    QTest::newRow("hsl dark green")
+        << "hsl(120, 100%, 25%)" << QColor(0, 128, 0) << "hsl(120, 100%, 25%)";
+    QTest::newRow("hsl without %") << "hsl(30, 100, 50)" << orange << "hsl(30, 100, 50)";
+    QTest::newRow("hsla") << "hsla(240, 100%, 50%, 0.3)" << QColor(0, 0, 255)
+                          << "hsla(240, 100%, 50%, 0.3)";
+    QTest::newRow("hsl slash alpha")
+        << "HSL(240 100% 50% / 30%)" << QColor(0, 0, 255) << "HSL(240 100% 50% / 30%)";
+
+    // Three whole numbers.
+    QTest::newRow("three numbers, blanks") << "255 128 0" << orange << "255 128 0";
+    QTest::newRow("three numbers, commas") << "255, 128, 0" << orange << "255, 128, 0";
+    QTest::newRow("three numbers, tight commas") << "255,128,0" << orange << "255,128,0";
+    QTest::newRow("three numbers, tabs") << "255\t128\t0" << orange << "255 128 0";
+
+    // Names.
+    QTest::newRow("orange") << "orange" << QColor(255, 165, 0) << "orange";
+    QTest::newRow("ORANGE") << "ORANGE" << QColor(255, 165, 0) << "ORANGE";
+    QTest::newRow("RebeccaPurple")
+        << "RebeccaPurple" << QColor(0x66, 0x33, 0x99) << "RebeccaPurple";
+    QTest::newRow("LightGoldenrodYellow")
+        << "LightGoldenrodYellow" << QColor(250, 250, 210) << "LightGoldenrodYellow";
+}
+
+void tst_codereader::readsCodes()
+{
+    QFETCH(QString, text);
+    QFETCH(QColor, colour);
+    QFETCH(QString, described);
+    const std::optional<ReadCode> read = readColourCode(text);
+    QVERIFY(read);
+    QCOMPARE(QColor(read->red, read->green, read->blue), colour);
+    QCOMPARE(read->described(), described);
+}
+
+void tst_codereader::refusesTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << "";
+    QTest::newRow("blanks") << " \n\t ";
+    QTest::newRow("quotes only") << "\"\"";
+    QTest::newRow("; only") << ";";
+    QTest::newRow("a word") << "hello";
+    QTest::newRow("transparent") << "transparent";
+    QTest::newRow("name with a blank") << "dark blue";
+    QTest::newRow("unmatched quote") << "\"#FF8000";
+    QTest::newRow("two ;") << "#FF8000;;";
+    QTest::newRow("quotes that differ") << "'#FF8000\"";
+
+    QTest::newRow("RGB red over 255") << "RGB(256, 0, 0)";
+    QTest::newRow("rgb over 100%") << "rgb(120%, 0, 0)";
+    QTest::newRow("rgb negative") << "rgb(-1, 0, 0)";
+    QTest::newRow("rgb plus sign") << "rgb(+1, 0, 0)";
+    QTest::newRow("rgb two values") << "rgb(1, 2)";
+    QTest::newRow("rgb five values") << "rgb(1, 2, 3, 0.5, 1)";
+    QTest::newRow("rgb trailing comma") << "rgb(1, 2, 3,)";
+    QTest::newRow("rgb leading comma") << "rgb(, 1, 2, 3)";
+    QTest::newRow("rgb mixed separators") << "rgb(1, 2 3)";
+    QTest::newRow("rgb slash with commas") << "rgb(1, 2, 3 / 0.5)";
+    QTest::newRow("rgb four blank values") << "rgb(1 2 3 0.5)";
+    QTest::newRow("rgb slash without alpha") << "rgb(1 2 3 /)";
+    QTest::newRow("rgb alpha over 1") << "rgba(1, 2, 3, 1.5)";
+    QTest::newRow("rgb alpha over 100%") << "rgba(1, 2, 3, 101%)";
+    QTest::newRow("rgb angle") << "rgb(10deg, 2, 3)";
+    QTest::newRow("rgb exponent") << "rgb(1e2, 2, 3)";
+    QTest::newRow("rgb unclosed") << "rgb(1, 2, 3";
+    QTest::newRow("rgb text after") << "rgb(1, 2, 3) x";
+    QTest::newRow("rgb blank before (") << "rgb (1, 2, 3)";
+    QTest::newRow("rgb point alone") << "rgb(., 2, 3)";
+    QTest::newRow("rgb empty") << "rgb()";
+    QTest::newRow("unknown function") << "cmyk(1, 2, 3)";
+    QTest::newRow("no function name") << "(1, 2, 3)";
+    QTest::newRow("hsl saturation over 100%") << "hsl(0, 101%, 50%)";
+    QTest::newRow("hsl negative lightness") << "hsl(0, 100%, -5%)";
+    QTest::newRow("hsl percent hue") << "hsl(50%, 100%, 50%)";
+    QTest::newRow("hsl unknown unit") << "hsl(30px, 100%, 50%)";
+
+    QTest::newRow("#12345") << "#12345";
+    QTest::newRow("#1234567") << "#1234567";
+    QTest::newRow("# nine digits") << "#123456789";
+    QTest::newRow("# alone") << "#";
+    QTest::newRow("# not hex") << "#GG8000";
+    QTest::newRow("# blank inside") << "#FF 8000";
+    QTest::newRow("0x1000000") << "0x1000000";
+    QTest::newRow("0x nine digits") << "0x000000000";
+    QTest::newRow("0x alone") << "0x";
+    QTest::newRow("0x not hex") << "0x00G0FF";
+    QTest::newRow("VB over range") << "&H1000000&";
+    QTest::newRow("VB alone") << "&H&";
+    QTest::newRow("VB two &") << "&H0080FF&&";
+
+    QTest::newRow("three numbers, one over 255") << "255 256 0";
+    QTest::newRow("two numbers") << "255 128";
+    QTest::newRow("four numbers") << "1 2 3 4";
+    QTest::newRow("three numbers, a fraction") << "1.5 2 3";
+    QTest::newRow("three numbers, empty part") << "1,,3";
+    QTest::newRow("three numbers, a sign") << "-1 2 3";
+    QTest::newRow("arabic-indic digits") << QString::fromUtf8("\u0661 \u0662 \u0663");
+    QTest::newRow("one number") << "128";
+    QTest::newRow("status line") << "RGB:255 128 0 0x000080FF";
+}
+
+void tst_codereader::refusesTexts()
+{
+    QFETCH(QString, text);
+    const std::optional<ReadCode> read = readColourCode(text);
+    QVERIFY2(!read, read ? qPrintable(read->described()) : "");
+}
+
+void tst_codereader::copiedCodesReadBack_data()
+{
+    QTest::addColumn<QString>("red");
+    QTest::addColumn<QString>("green");
+    QTest::addColumn<QString>("blue");
+    QTest::newRow("orange") << "255"
+                            << "128"
+                            << "0";
+    QTest::newRow("black") << "0"
+                           << "0"
+                           << "0";
+    QTest::newRow("white") << "255"
+                           << "255"
+                           << "255";
+    QTest::newRow("digits below 16") << "1"
+                                     << "10"
+                                     << "15";
+    QTest::newRow("field texts 007 and 12.4") << "007"
+                                              << "12.4"
+                                              << "200";
+    QTest::newRow("halves round to even") << "12.5"
+                                          << "13.5"
+                                          << "254.5";
+}
+
+void tst_codereader::copiedCodesReadBack()
+{
+    QFETCH(QString, red);
+    QFETCH(QString, green);
+    QFETCH(QString, blue);
+    auto whole = [](const QString &text) {
+        return wholeComponent(readComponentNumber(text).value());
+    };
+    const QColor expected(whole(red), whole(green), whole(blue));
+    for (CodeFormat format : {CodeFormat::Rgb, CodeFormat::Hex, CodeFormat::Html}) {
+        const QString code = colourCode(format, red, green, blue);
+        const std::optional<ReadCode> read = readColourCode(code);
+        QVERIFY2(read, qPrintable(code));
+        QCOMPARE(QColor(read->red, read->green, read->blue), expected);
+        QCOMPARE(read->code, code);
+    }
+}
+
+void tst_codereader::longTextsAreRefusedFromTheirEnds()
+{
+    // A code with megabytes of blanks around it is still a code; megabytes of
+    // anything else are not, whatever they start with.
+    const QString blanks(4 * 1024 * 1024, u' ');
+    const std::optional<ReadCode> padded = readColourCode(blanks + "#FF8000" + blanks);
+    QVERIFY(padded);
+    QCOMPARE(padded->code, QStringLiteral("#FF8000"));
+    QVERIFY(!readColourCode(QStringLiteral("#FF8000") + QString(4 * 1024 * 1024, u'0')));
+    QVERIFY(!readColourCode(QStringLiteral("rgb(") + QString(4 * 1024 * 1024, u'1') + ", 0, 0)"));
+    QVERIFY(!readColourCode(QStringLiteral("0x") + QString(300, u'0') + "FF"));
+}
+
+void tst_codereader::longTextsAreReadNoFurtherThanTheirEnds_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("a code, then more") << "#FF8000 "
+                                       << "x";
+    QTest::newRow("quotes and ;") << "'#FF8000"
+                                  << "';";
+    QTest::newRow("a function") << "rgb("
+                                << ", 0, 0)";
+    QTest::newRow("blanks around") << "  0x0080FF "
+                                   << " \n";
+    QTest::newRow("three numbers") << "1 2"
+                                   << " 3";
+}
+
+void tst_codereader::longTextsAreReadNoFurtherThanTheirEnds()
+{
+    // Megabytes whose middle cannot be read at all: a reader that looked at
+    // more than the ends of such a text would crash here.
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    const qsizetype page = sysconf(_SC_PAGESIZE);
+    const qsizetype pages = 1024;
+    const qsizetype bytes = pages * page;
+    void *memory =
+        mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    QVERIFY(memory != MAP_FAILED);
+    auto *text = static_cast<char16_t *>(memory);
+    const qsizetype size = bytes / qsizetype(sizeof(char16_t));
+    std::fill(text, text + size, u'x');
+    std::copy(start.utf16(), start.utf16() + start.size(), text);
+    std::copy(end.utf16(), end.utf16() + end.size(), text + size - end.size());
+    QCOMPARE(mprotect(static_cast<char *>(memory) + page, size_t(bytes - 2 * page), PROT_NONE), 0);
+    const bool read = readColourCode(QStringView(text, size)).has_value();
+    munmap(memory, size_t(bytes));
+    QVERIFY(!read);
+}
+
+void tst_codereader::readsDroppedData_data()
+{
+    QTest::addColumn<QVariant>("colourData");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QString>("described");
+    const QVariant none;
+    QTest::newRow("colour") << QVariant(QColor(255, 128, 0)) << QString() << true
+                            << QColor(255, 128, 0) << "#FF8000";
+    QTest::newRow("colour with alpha")
+        << QVariant(QColor(1, 2, 3, 4)) << QString() << true << QColor(1, 2, 3) << "#010203";
+    QTest::newRow("colour as HSV") << QVariant(QColor::fromHsv(0, 255, 255)) << QString() << true
+                                   << QColor(255, 0, 0) << "#FF0000";
+    QTest::newRow("colour before its text")
+        << QVariant(QColor(0, 0, 255)) << "#FF0000" << true << QColor(0, 0, 255) << "#0000FF";
+    QTest::newRow("code text") << none << "rgb(1, 2, 3)" << true << QColor(1, 2, 3)
+                               << "rgb(1, 2, 3)";
+    QTest::newRow("invalid colour, code text")
+        << QVariant(QColor()) << "#010203" << true << QColor(1, 2, 3) << "#010203";
+    QTest::newRow("other text") << none << "hello" << false << QColor() << QString();
+    QTest::newRow("nothing") << none << QString() << false << QColor() << QString();
+}
+
+void tst_codereader::readsDroppedData()
+{
+    QFETCH(QVariant, colourData);
+    QFETCH(QString, text);
+    QFETCH(bool, read);
+    QFETCH(QColor, colour);
+    QFETCH(QString, described);
+    QMimeData data;
+    if (colourData.isValid())
+        data.setColorData(colourData);
+    if (!text.isNull())
+        data.setText(text);
+    const std::optional<ReadCode> found = readColourData(data);
+    QCOMPARE(found.has_value(), read);
+    if (read) {
+        QCOMPARE(QColor(found->red, found->green, found->blue), colour);
+        QCOMPARE(found->described(), described);
+    }
+}
+
+void tst_codereader::previewKeepsToOneLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("preview");
+    QTest::newRow("short") << "hello"
+                           << "hello";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("exactly ten") << "0123456789"
+                                 << "0123456789";
+    QTest::newRow("cut after ten") << "0123456789abc"
+                                   << "0123456789...";
+    QTest::newRow("line breaks") << "a\nb\r\nc" << QString::fromUtf8("a\u240Ab\u240D\u240Ac");
+    QTest::newRow("tab and escape") << "\tx\x1b" << QString::fromUtf8("\u2409x\u241B");
+    QTest::newRow("nul and delete")
+        << QString::fromUtf8("a\0b\x7f", 4) << QString::fromUtf8("a\u2400b\u2421");
+    QTest::newRow("unicode line separator")
+        << QString::fromUtf8("a\u2028b\u2029c") << QString::fromUtf8("a\uFFFDb\uFFFDc");
+    QTest::newRow("bidi override")
+        << QString::fromUtf8("\u202Eabc") << QString::fromUtf8("\uFFFDabc");
+    QTest::newRow("C1 control") << QString::fromUtf8("a\u0085b") << QString::fromUtf8("a\uFFFDb");
+    QTest::newRow("emoji counts as one") << QString::fromUtf8("\U0001F3A8123456789xyz")
+                                         << QString::fromUtf8("\U0001F3A8123456789...");
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + "x" << QString::fromUtf8("\uFFFDx");
+}
+
+void tst_codereader::previewKeepsToOneLine()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, preview);
+    QCOMPARE(oneLinePreview(text, 10), preview);
+}
+
+QTEST_GUILESS_MAIN(tst_codereader)
+#include "tst_codereader.moc"
