@@ -187,6 +187,7 @@ private slots:
 private:
     QWidget *open(Window which);
     LinkLabel *linkLabel(const QString &name) const;
+    LinkLabel *focusedHighlight();
 
     std::unique_ptr<RunFolder> m_folder;
     std::unique_ptr<MessageRecorder> m_messages;
@@ -243,6 +244,16 @@ QWidget *TestAccessibility::open(Window which)
 LinkLabel *TestAccessibility::linkLabel(const QString &name) const
 {
     return m_window ? m_window->findChild<LinkLabel *>(name) : nullptr;
+}
+
+// The readme viewer opened and its Highlight label focused by Tab.
+LinkLabel *TestAccessibility::focusedHighlight()
+{
+    if (!open(Window::Readme))
+        return nullptr;
+    auto *viewer = qobject_cast<frmTextEd *>(m_window.data());
+    viewer->lblHigh->setFocus(Qt::TabFocusReason);
+    return viewer->lblHigh;
 }
 
 void TestAccessibility::windowsAreWindows_data()
@@ -659,20 +670,19 @@ void TestAccessibility::heldKeyClicksOnce()
 {
     QFETCH(Qt::Key, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
-    QVERIFY(open(Window::Readme));
-    auto *viewer = qobject_cast<frmTextEd *>(m_window.data());
-    viewer->lblHigh->setFocus(Qt::TabFocusReason);
-    QSignalSpy clicks(viewer->lblHigh, &LinkLabel::clicked);
+    LinkLabel *highlight = focusedHighlight();
+    QVERIFY(highlight);
+    QSignalSpy clicks(highlight, &LinkLabel::clicked);
 
     // A held key, as X11 delivers it: the first press, then a release and a
     // press marked as auto-repeat for every repeat, then the real release.
-    sendKey(viewer->lblHigh, QEvent::KeyPress, key, modifiers, false);
+    sendKey(highlight, QEvent::KeyPress, key, modifiers, false);
     for (int repeat = 0; repeat < 3; ++repeat) {
-        sendKey(viewer->lblHigh, QEvent::KeyRelease, key, modifiers, true);
-        sendKey(viewer->lblHigh, QEvent::KeyPress, key, modifiers, true);
+        sendKey(highlight, QEvent::KeyRelease, key, modifiers, true);
+        sendKey(highlight, QEvent::KeyPress, key, modifiers, true);
     }
     QCOMPARE(clicks.count(), key == Qt::Key_Space ? 0 : 1);
-    sendKey(viewer->lblHigh, QEvent::KeyRelease, key, modifiers, false);
+    sendKey(highlight, QEvent::KeyRelease, key, modifiers, false);
     QCOMPARE(clicks.count(), 1);
 }
 
@@ -713,11 +723,10 @@ void TestAccessibility::otherKeysDoNotClick()
 {
     QFETCH(Qt::Key, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
-    QVERIFY(open(Window::Readme));
-    auto *viewer = qobject_cast<frmTextEd *>(m_window.data());
-    viewer->lblHigh->setFocus(Qt::TabFocusReason);
-    QSignalSpy clicks(viewer->lblHigh, &LinkLabel::clicked);
-    QTest::keyClick(viewer->lblHigh, key, modifiers);
+    LinkLabel *highlight = focusedHighlight();
+    QVERIFY(highlight);
+    QSignalSpy clicks(highlight, &LinkLabel::clicked);
+    QTest::keyClick(highlight, key, modifiers);
     QCOMPARE(clicks.count(), 0);
 }
 

@@ -11,52 +11,24 @@ with a deadline.
 
 import subprocess
 import sys
-import time
 
 import pyatspi
 
-# Deadlines, in seconds, that fit what they wait for, so that a failing check
-# reports within seconds: the program starting on a loaded two-core machine,
-# and the program answering a request.
+from atspiwait import DEADLINE, Failure, descendants, wait_for
+
+# The program starting on a loaded two-core machine; its answers to requests
+# are waited for as long as the shared deadline says.
 START_DEADLINE = 20
-DEADLINE = 10
 
 run_dir, opened_file = sys.argv[1], sys.argv[2]
-
-
-class Failure(Exception):
-    pass
 
 
 def log(text):
     print("atspi:", text, flush=True)
 
 
-def wait_for(what, condition, seconds=DEADLINE):
-    """Polls condition() until it gives something true, and returns that."""
-    deadline = time.monotonic() + seconds
-    last_error = None
-    while time.monotonic() < deadline:
-        try:
-            result = condition()
-            if result:
-                return result
-        except Exception as error:  # the tree changes under us while we read it
-            last_error = error
-        time.sleep(0.05)
-    raise Failure(f"timed out waiting for {what}" + (f" ({last_error})" if last_error else ""))
-
-
 def role(node):
     return node.getRoleName()
-
-
-def descendants(node):
-    for child in node:
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
 
 
 def state(node, wanted):

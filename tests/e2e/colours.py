@@ -13,43 +13,13 @@ reads. Every wait polls with a deadline.
 """
 
 import sys
-import time
 
 import pyatspi
 
-DEADLINE = 20
+from atspiwait import Failure, descendants, wait_for
 
-
-class Failure(Exception):
-    pass
-
-
-def descendants(node):
-    for child in node:
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
-
-
-def wait_for(what, condition, seen=lambda: ""):
-    deadline = time.monotonic() + DEADLINE
-    last_error = None
-    while time.monotonic() < deadline:
-        try:
-            result = condition()
-            if result:
-                return result
-        except Exception as error:  # the tree changes under us while we read it
-            last_error = error
-        time.sleep(0.05)
-    try:
-        saw = seen()
-    except Exception as error:
-        saw = f"nothing readable ({error})"
-    raise Failure(
-        f"timed out waiting for {what}; saw {saw}" + (f" ({last_error})" if last_error else "")
-    )
+# The program starting on a loaded two-core machine.
+START_DEADLINE = 20
 
 
 def main_window():
@@ -65,7 +35,7 @@ def main_window():
                     return window
         return None
 
-    return wait_for('the window "Huevix 98" on the accessibility bus', found)
+    return wait_for('the window "Huevix 98" on the accessibility bus', found, START_DEADLINE)
 
 
 def named(window, role, name):
@@ -96,7 +66,7 @@ def expect(status, red, green, blue):
         return f'the status line "{now[0]}" and the fields {" ".join(now[1])}'
 
     wait_for(f'the status line "{status}" and the fields {red} {green} {blue}',
-             lambda: shown(window) == wanted, seen)
+             lambda: shown(window) == wanted, seen=seen)
 
 
 def centre(role, name):
