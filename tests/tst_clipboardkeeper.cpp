@@ -20,13 +20,25 @@ void tst_clipboardkeeper::wanted_data()
     QTest::addColumn<QString>("platform");
     QTest::addColumn<bool>("owns");
     QTest::addColumn<bool>("xDisplay");
-    QTest::addColumn<bool>("expected");
-    QTest::newRow("X11, owned") << "xcb" << true << true << true;
-    QTest::newRow("X11, another program copied since") << "xcb" << false << true << false;
-    QTest::newRow("Wayland with XWayland, owned") << "wayland" << true << true << true;
-    QTest::newRow("Wayland without XWayland") << "wayland" << true << false << false;
-    QTest::newRow("offscreen, the tests' clipboard") << "offscreen" << true << true << false;
-    QTest::newRow("minimal") << "minimal" << true << true << false;
+    QTest::addColumn<bool>("waylandDisplay");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList none;
+    const QStringList x11{"--x11"};
+    const QStringList wayland{"--wayland"};
+    const QStringList both{"--x11", "--wayland"};
+    QTest::newRow("X11, owned") << "xcb" << true << true << false << x11;
+    QTest::newRow("X11, another program copied since") << "xcb" << false << true << false << none;
+    QTest::newRow("XWayland, owned") << "xcb" << true << true << true << both;
+    QTest::newRow("XWayland, another program copied since")
+        << "xcb" << false << true << true << none;
+    QTest::newRow("Wayland with XWayland, owned") << "wayland" << true << true << true << wayland;
+    QTest::newRow("Wayland without XWayland") << "wayland" << true << false << true << wayland;
+    QTest::newRow("Wayland, another program copied since")
+        << "wayland" << false << false << true << none;
+    QTest::newRow("Wayland, a named platform plugin")
+        << "wayland-egl" << true << false << true << wayland;
+    QTest::newRow("offscreen, the tests' clipboard") << "offscreen" << true << true << true << none;
+    QTest::newRow("minimal") << "minimal" << true << true << true << none;
 }
 
 void tst_clipboardkeeper::wanted()
@@ -34,8 +46,12 @@ void tst_clipboardkeeper::wanted()
     QFETCH(QString, platform);
     QFETCH(bool, owns);
     QFETCH(bool, xDisplay);
-    QFETCH(bool, expected);
-    QCOMPARE(clipboardKeeper::wanted(platform, owns, xDisplay), expected);
+    QFETCH(bool, waylandDisplay);
+    QFETCH(QStringList, expected);
+    const clipboardKeeper::Selections selections =
+        clipboardKeeper::wanted(platform, owns, xDisplay, waylandDisplay);
+    QCOMPARE(clipboardKeeper::arguments(selections), expected);
+    QCOMPARE(selections.any(), !expected.isEmpty());
 }
 
 void tst_clipboardkeeper::keeperThatCannotServeFails_data()
@@ -60,7 +76,7 @@ void tst_clipboardkeeper::keeperThatCannotServeFails()
         QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
     // A large text, so that a keeper that never reads would fill the socket.
-    QCOMPARE(clipboardKeeper::start(path, QByteArray(1 << 20, 'x')),
+    QCOMPARE(clipboardKeeper::start(path, {QStringLiteral("--x11")}, QByteArray(1 << 20, 'x')),
              clipboardKeeper::Outcome::Failed);
 }
 
