@@ -89,26 +89,15 @@ QByteArray readAnswer(int socket)
 
 } // namespace
 
-Selections wanted(QStringView platformName, bool ownsClipboard, bool hasXDisplay,
-                  bool hasWaylandDisplay)
+QStringList arguments(QStringView platformName, bool ownsClipboard)
 {
     if (!ownsClipboard)
         return {};
     if (platformName == QLatin1String("xcb"))
-        return {hasXDisplay, hasWaylandDisplay};
+        return {QStringLiteral("--from=x11")};
     if (platformName.startsWith(QLatin1String("wayland")))
-        return {false, hasWaylandDisplay};
+        return {QStringLiteral("--from=wayland")};
     return {};
-}
-
-QStringList arguments(Selections selections)
-{
-    QStringList list;
-    if (selections.x11)
-        list << QStringLiteral("--x11");
-    if (selections.wayland)
-        list << QStringLiteral("--wayland");
-    return list;
 }
 
 Outcome start(const QString &keeperPath, const QStringList &arguments, const QByteArray &utf8Text)
@@ -145,17 +134,16 @@ Outcome start(const QString &keeperPath, const QStringList &arguments, const QBy
 void handOver()
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
-    const Selections selections =
-        wanted(QGuiApplication::platformName(), clipboard->ownsClipboard(),
-               !qEnvironmentVariableIsEmpty("DISPLAY"),
-               !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
-    if (selections.any()) {
+    const QStringList keeperArguments =
+        arguments(QGuiApplication::platformName(), clipboard->ownsClipboard());
+    if (!keeperArguments.isEmpty()) {
         const Outcome outcome =
             start(QDir(QCoreApplication::applicationDirPath()).filePath(programName),
-                  arguments(selections), clipboard->text().toUtf8());
+                  keeperArguments, clipboard->text().toUtf8());
         // Qt learns from the X server's events that the keeper owns the
         // clipboard now; until it has, it would still hand it over itself.
-        if (outcome == Outcome::Kept && selections.x11) {
+        // (On Wayland Qt hands nothing over.)
+        if (outcome == Outcome::Kept && QGuiApplication::platformName() == QLatin1String("xcb")) {
             QElapsedTimer waited;
             waited.start();
             for (;;) {

@@ -16,29 +16,17 @@ namespace clipboardKeeper {
 // The keeper program's name, looked up beside the program file.
 inline const QString programName = QStringLiteral("huevix-clipboard");
 
-// What the keeper takes over: the X clipboard, the Wayland selection, or both.
-struct Selections
-{
-    bool x11 = false;
-    bool wayland = false;
-    bool any() const { return x11 || wayland; }
-    bool operator==(const Selections &) const = default;
-};
-
-// What to hand over as the program ends: nothing unless the program still
-// owns the clipboard. On X (XWayland included) the X clipboard, and in a
-// Wayland session the Wayland selection too, which Wayland programs read; on
-// Wayland itself only the Wayland selection. The offscreen platform of the
-// tests has an in-process clipboard that nobody else can read.
-Selections wanted(QStringView platformName, bool ownsClipboard, bool hasXDisplay,
-                  bool hasWaylandDisplay);
-
-// The keeper's command line for those selections.
-QStringList arguments(Selections selections);
+// The keeper's command line as the program ends, or nothing when there is
+// nothing to hand over: only while the program still owns the clipboard, and
+// only on X (XWayland included) or Wayland, whose clipboards other programs
+// read; the keeper learns the rest (an X display, a Wayland session) from the
+// environment. The offscreen platform of the tests has an in-process
+// clipboard that nobody else can read.
+QStringList arguments(QStringView platformName, bool ownsClipboard);
 
 // How a hand-over went.
 enum class Outcome {
-    Kept,   // the keeper has the text (and owns the X clipboard, if it was asked to)
+    Kept,   // the keeper has the text (and owns the X clipboard, for a program on X)
     Failed, // the keeper could not start or could not take the clipboard
 };
 

@@ -1,25 +1,29 @@
 // huevix-clipboard: keeps a text on the clipboard after Huevix 98 has ended.
 //
-//   huevix-clipboard [--x11] [--wayland]
+//   huevix-clipboard --from=x11|--from=wayland
 //
 // X11 keeps the clipboard in the program that copied: when it ends, the text is
-// gone. Huevix 98 starts this program as it ends, still owning the clipboard,
-// and writes the text to its standard input. With --x11 it takes the CLIPBOARD
-// selection with it and answers "kept" on its standard output (Huevix 98 then
-// owns nothing that Qt would hand over, or wait on, as it ends). Where a
-// clipboard manager runs, it asks the manager to save the text; a manager that
-// really does takes the clipboard, and this program ends, as it does when any
-// other program copies or the X server goes away. A manager that only says it
-// saved (wlroots' XWayland owns CLIPBOARD_MANAGER and keeps nothing) leaves the
-// text here, served as before.
+// gone, and a Wayland program's selection goes with it too. Huevix 98 starts
+// this program as it ends still owning the clipboard, names where it ran, and
+// writes the text to its standard input.
 //
-// With --wayland, in a Wayland session, it puts the text on the Wayland
-// selection too, where the compositor offers the data-control protocol
-// (wlroots compositors such as sway, and KDE): Wayland programs read an X
-// program's clipboard there only while an X window has the focus, and a
-// Wayland program's copy is gone with it. wl-copy (of wl-clipboard) holds the
-// text until another program copies. Without data-control wl-copy would need a
-// surface of its own, and nothing is done: weston keeps the selection itself.
+// For a program on X (XWayland included) it takes the X clipboard (CLIPBOARD)
+// at once and answers "kept" on its standard output: Huevix 98 then owns
+// nothing that Qt would hand to a clipboard manager, or wait on, as it ends.
+// Where a manager runs, it asks it to save the text; a manager that really
+// does fetches the text, and this program ends; one that only says it saved
+// (wlroots' XWayland owns CLIPBOARD_MANAGER and keeps nothing) leaves the text
+// here. It ends as well when any other program copies or the X server goes
+// away.
+//
+// In a Wayland session it puts the text on the Wayland selection too, where
+// the compositor offers the data-control protocol (wlroots compositors such as
+// sway, and KDE), through wl-copy of wl-clipboard, which holds it until
+// another program copies: there Wayland programs read an X program's
+// clipboard only while an X window has the focus, and X programs read the
+// Wayland selection only then too, so the X side is served from here as
+// well. Without data-control wl-copy would need a surface of its own and
+// nothing is done: weston keeps a selection itself.
 //
 // Huevix 98 starts it detached: in a session of its own, in the root folder,
 // with none of the program's descriptors. It opens no window that is ever
@@ -37,6 +41,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -115,8 +120,8 @@ bool toLatin1(const std::string &utf8, std::string &latin1)
 
 struct Atoms
 {
-    Atom clipboard, manager, saveTargets, targets, multiple, atomPair, utf8, text, plain,
-        plainUtf8, timestamp, stamp, save;
+    Atom clipboard, manager, saveTargets, targets, multiple, atomPair, utf8, text, plain, plainUtf8,
+        timestamp, stamp, save;
 };
 
 Atoms internAtoms(Display *display)
@@ -168,7 +173,7 @@ Atom store(Display *display, const Atoms &atoms, Window requestor, Atom target, 
         return property;
     };
     if (target == atoms.targets) {
-        std::vector<Atom> offered{atoms.targets, atoms.multiple, atoms.timestamp,
+        std::vector<Atom> offered{atoms.targets, atoms.multiple,  atoms.timestamp,
                                   atoms.utf8,    atoms.plainUtf8, atoms.text};
         if (text.hasLatin1) {
             offered.push_back(XA_STRING);
@@ -239,6 +244,20 @@ Atom answerRequest(Display *display, const Atoms &atoms, const XSelectionRequest
     return store(display, atoms, request.requestor, request.target, property, text, owned);
 }
 
+// Whether the clipboard manager (the owner of CLIPBOARD_MANAGER as the keeper
+// took the clipboard) has fetched the text from us.
+struct ManagerFetch
+{
+    Window manager = None;
+    bool fetched = false;
+} managerFetch;
+
+bool isTextForm(const Atoms &atoms, Atom target)
+{
+    return target == atoms.utf8 || target == atoms.plainUtf8 || target == atoms.text ||
+           target == XA_STRING || target == atoms.plain || target == atoms.multiple;
+}
+
 void serve(Display *display, const Atoms &atoms, const XSelectionRequestEvent &request,
            const Text &text, Time owned)
 {
@@ -250,6 +269,9 @@ void serve(Display *display, const Atoms &atoms, const XSelectionRequestEvent &r
     reply.target = request.target;
     reply.time = request.time;
     reply.property = answerRequest(display, atoms, request, text, owned);
+    if (reply.property != None && request.requestor == managerFetch.manager &&
+        isTextForm(atoms, request.target))
+        managerFetch.fetched = true;
     XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent *>(&reply));
     XFlush(display);
 }
@@ -319,36 +341,128 @@ void copyToWayland(const std::string &utf8)
     }
 }
 
-// Asks a clipboard manager, if one runs, to save the clipboard: it fetches the
-// text from us (MULTIPLE) and, if it really keeps it, takes the clipboard.
-void askManagerToSave(Display *display, const Atoms &atoms, Window window, Time owned)
+// wlroots' XWayland mirrors the Wayland selection onto the X clipboard: once
+// wl-copy holds the text, the compositor's window takes the X clipboard from
+// us, and serves X programs from it only while an X window has the focus
+// (xclip in a Wayland terminal reads nothing). The window that does so is the
+// one that owns CLIPBOARD_MANAGER; from it, and only within the moment after
+// our own copy, the keeper takes the clipboard back. Serves requests
+// meanwhile; false when another program copied.
+constexpr auto mirrorTimeout = std::chrono::seconds(1);
+
+enum class Mirror { Untouched, Reclaimed, Lost };
+
+Mirror reclaimFromCompositor(Display *display, const Atoms &atoms, Window window, const Text &text,
+                             Time &owned)
 {
-    if (XGetSelectionOwner(display, atoms.manager) == None)
-        return;
+    const auto deadline = std::chrono::steady_clock::now() + mirrorTimeout;
+    for (;;) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == SelectionRequest)
+                serve(display, atoms, event.xselectionrequest, text, owned);
+            if (event.type != SelectionClear)
+                continue;
+            const Window owner = XGetSelectionOwner(display, atoms.clipboard);
+            if (owner == None || owner != XGetSelectionOwner(display, atoms.manager))
+                return Mirror::Lost;
+            owned = serverTime(display, window, atoms.stamp);
+            XSetSelectionOwner(display, atoms.clipboard, window, owned);
+            return XGetSelectionOwner(display, atoms.clipboard) == window ? Mirror::Reclaimed
+                                                                          : Mirror::Lost;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return Mirror::Untouched;
+        pollfd ready{ConnectionNumber(display), POLLIN, 0};
+        poll(&ready, 1, static_cast<int>(left.count()));
+    }
+}
+
+// Serves requests until the event a predicate picks arrives or the time is
+// up; false when another program took the clipboard meanwhile.
+template <typename Wanted>
+bool serveUntil(Display *display, const Atoms &atoms, const Text &text, Time owned,
+                std::chrono::milliseconds timeout, Wanted wanted)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == SelectionClear)
+                return false;
+            if (event.type == SelectionRequest)
+                serve(display, atoms, event.xselectionrequest, text, owned);
+            if (wanted(event))
+                return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return true;
+        pollfd ready{ConnectionNumber(display), POLLIN, 0};
+        poll(&ready, 1, static_cast<int>(std::min<long long>(left.count(), 10)));
+        if (wanted(XEvent{}))
+            return true;
+    }
+}
+
+// A manager answers a request to save at once, and fetches the text within
+// milliseconds; one that does neither within these times is not waited for.
+constexpr auto saveTimeout = std::chrono::milliseconds(2000);
+constexpr auto fetchTimeout = std::chrono::milliseconds(1000);
+
+// Asks a clipboard manager, if one runs, to save the clipboard, and finds out
+// whether it really keeps it: one that does fetches the text from us, and
+// either takes the clipboard then (GNOME's and Xfce's kind) or keeps its copy
+// for when the clipboard's owner has gone (weston's). One that only says it
+// saved (wlroots' XWayland) fetches nothing, and the keeper goes on serving.
+// False when the keeper is not needed any more.
+bool handToManager(Display *display, const Atoms &atoms, Window window, const Text &text,
+                   Time owned)
+{
+    if (managerFetch.manager == None)
+        return true;
     // No list of targets: the manager saves every one we offer.
     XDeleteProperty(display, window, atoms.save);
     XConvertSelection(display, atoms.manager, atoms.saveTargets, atoms.save, window, owned);
     XFlush(display);
+    bool answered = false, saved = false;
+    auto saveAnswer = [&](const XEvent &event) {
+        if (event.type == SelectionNotify && event.xselection.selection == atoms.manager) {
+            answered = true;
+            saved = event.xselection.property != None;
+        }
+        return answered;
+    };
+    if (!serveUntil(display, atoms, text, owned, saveTimeout, saveAnswer))
+        return false;
+    if (!saved)
+        return true;
+    auto fetched = [](const XEvent &) { return managerFetch.fetched; };
+    if (!serveUntil(display, atoms, text, owned, fetchTimeout, fetched))
+        return false;
+    return !managerFetch.fetched;
 }
 
-struct Request
-{
-    bool x11 = false;
-    bool wayland = false;
-};
+// Where the program that copied ran: on X (XWayland included), or on Wayland.
+enum class From { X11, Wayland };
 
-bool readArguments(int argc, char *argv[], Request &request)
+bool readArguments(int argc, char *argv[], From &from)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--x11")
-            request.x11 = true;
-        else if (argument == "--wayland")
-            request.wayland = true;
-        else
-            return false;
-    }
-    return request.x11 || request.wayland;
+    if (argc != 2)
+        return false;
+    const std::string_view argument = argv[1];
+    if (argument == "--from=x11")
+        from = From::X11;
+    else if (argument == "--from=wayland")
+        from = From::Wayland;
+    else
+        return false;
+    return true;
 }
 
 bool isSet(const char *name)
@@ -357,66 +471,94 @@ bool isSet(const char *name)
     return value && *value;
 }
 
+struct XClipboard
+{
+    Display *display = nullptr;
+    Window window = None;
+    Time owned = CurrentTime;
+    Atoms atoms{};
+};
+
+// Opens the X display and takes the clipboard there.
+bool takeXClipboard(XClipboard &x, const Text &text)
+{
+    XSetErrorHandler(ignoreErrors);
+    XSetIOErrorHandler(serverGone);
+    x.display = XOpenDisplay(nullptr);
+    if (!x.display)
+        return false;
+    // The text goes to a requestor in one property change, which must fit into
+    // one request.
+    long maxRequest = XExtendedMaxRequestSize(x.display);
+    if (maxRequest == 0)
+        maxRequest = XMaxRequestSize(x.display);
+    if (text.utf8.size() + 1024 > static_cast<std::size_t>(maxRequest) * 4)
+        return false;
+
+    x.atoms = internAtoms(x.display);
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = PropertyChangeMask;
+    attributes.override_redirect = True;
+    x.window =
+        XCreateWindow(x.display, DefaultRootWindow(x.display), -10, -10, 1, 1, 0, CopyFromParent,
+                      InputOnly, CopyFromParent, CWEventMask | CWOverrideRedirect, &attributes);
+    x.owned = serverTime(x.display, x.window, x.atoms.stamp);
+    XSetSelectionOwner(x.display, x.atoms.clipboard, x.window, x.owned);
+    if (XGetSelectionOwner(x.display, x.atoms.clipboard) != x.window)
+        return false;
+    managerFetch.manager = XGetSelectionOwner(x.display, x.atoms.manager);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    Request request;
-    if (!readArguments(argc, argv, request))
+    From from = From::X11;
+    if (!readArguments(argc, argv, from))
         return 2;
     Text text;
     if (!readAll(STDIN_FILENO, text.utf8))
         return 1;
     toNull(STDIN_FILENO);
+    text.hasLatin1 = toLatin1(text.utf8, text.latin1);
 
-    Display *display = nullptr;
-    Window window = None;
-    Time owned = CurrentTime;
-    Atoms atoms{};
-    if (request.x11) {
-        XSetErrorHandler(ignoreErrors);
-        XSetIOErrorHandler(serverGone);
-        display = XOpenDisplay(nullptr);
-        if (!display)
-            return 1;
-        // The text goes to a requestor in one property change, which must fit
-        // into one request.
-        long maxRequest = XExtendedMaxRequestSize(display);
-        if (maxRequest == 0)
-            maxRequest = XMaxRequestSize(display);
-        if (text.utf8.size() + 1024 > static_cast<std::size_t>(maxRequest) * 4)
-            return 1;
-
-        atoms = internAtoms(display);
-        XSetWindowAttributes attributes{};
-        attributes.event_mask = PropertyChangeMask;
-        attributes.override_redirect = True;
-        window = XCreateWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0,
-                               CopyFromParent, InputOnly, CopyFromParent,
-                               CWEventMask | CWOverrideRedirect, &attributes);
-        owned = serverTime(display, window, atoms.stamp);
-        XSetSelectionOwner(display, atoms.clipboard, window, owned);
-        if (XGetSelectionOwner(display, atoms.clipboard) != window)
-            return 1;
-    }
+    // A program on X owns the X clipboard until we take it: Qt would hand it
+    // over itself at its end. On Wayland Qt hands nothing over.
+    XClipboard x;
+    if (from == From::X11 && !takeXClipboard(x, text))
+        return 1;
     answer("kept");
     toNull(STDOUT_FILENO);
 
-    if (request.wayland && isSet("WAYLAND_DISPLAY") && offersDataControl())
+    const bool dataControl = isSet("WAYLAND_DISPLAY") && offersDataControl();
+    if (dataControl)
         copyToWayland(text.utf8);
-    if (!display)
+    // A compositor without data-control (weston) keeps a Wayland program's
+    // selection itself and shows it to X programs. One with it (wlroots) shows
+    // it to X programs only while an X window has the focus: the keeper serves
+    // them there.
+    if (from == From::Wayland && !(dataControl && isSet("DISPLAY") && takeXClipboard(x, text)))
         return 0;
 
-    text.hasLatin1 = toLatin1(text.utf8, text.latin1);
-    askManagerToSave(display, atoms, window, owned);
+    Mirror mirror = Mirror::Untouched;
+    if (dataControl)
+        mirror = reclaimFromCompositor(x.display, x.atoms, x.window, text, x.owned);
+    if (mirror == Mirror::Lost)
+        return 0;
+    // A compositor that mirrored our Wayland copy is the clipboard manager
+    // itself, and wl-copy holds the text on its Wayland side already.
+    if (mirror == Mirror::Untouched && !handToManager(x.display, x.atoms, x.window, text, x.owned))
+        return 0;
+
     for (;;) {
         XEvent event;
-        XNextEvent(display, &event);
+        XNextEvent(x.display, &event);
         if (event.type == SelectionClear)
             break;
         if (event.type == SelectionRequest)
-            serve(display, atoms, event.xselectionrequest, text, owned);
+            serve(x.display, x.atoms, event.xselectionrequest, text, x.owned);
     }
-    XCloseDisplay(display);
+    XCloseDisplay(x.display);
     return 0;
 }

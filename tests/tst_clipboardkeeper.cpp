@@ -9,49 +9,35 @@ class tst_clipboardkeeper : public QObject
 {
     Q_OBJECT
 private slots:
-    void wanted_data();
-    void wanted();
+    void keeperArguments_data();
+    void keeperArguments();
     void keeperThatCannotServeFails_data();
     void keeperThatCannotServeFails();
 };
 
-void tst_clipboardkeeper::wanted_data()
+void tst_clipboardkeeper::keeperArguments_data()
 {
     QTest::addColumn<QString>("platform");
     QTest::addColumn<bool>("owns");
-    QTest::addColumn<bool>("xDisplay");
-    QTest::addColumn<bool>("waylandDisplay");
     QTest::addColumn<QStringList>("expected");
     const QStringList none;
-    const QStringList x11{"--x11"};
-    const QStringList wayland{"--wayland"};
-    const QStringList both{"--x11", "--wayland"};
-    QTest::newRow("X11, owned") << "xcb" << true << true << false << x11;
-    QTest::newRow("X11, another program copied since") << "xcb" << false << true << false << none;
-    QTest::newRow("XWayland, owned") << "xcb" << true << true << true << both;
-    QTest::newRow("XWayland, another program copied since")
-        << "xcb" << false << true << true << none;
-    QTest::newRow("Wayland with XWayland, owned") << "wayland" << true << true << true << wayland;
-    QTest::newRow("Wayland without XWayland") << "wayland" << true << false << true << wayland;
-    QTest::newRow("Wayland, another program copied since")
-        << "wayland" << false << false << true << none;
-    QTest::newRow("Wayland, a named platform plugin")
-        << "wayland-egl" << true << false << true << wayland;
-    QTest::newRow("offscreen, the tests' clipboard") << "offscreen" << true << true << true << none;
-    QTest::newRow("minimal") << "minimal" << true << true << true << none;
+    const QStringList x11{"--from=x11"};
+    const QStringList wayland{"--from=wayland"};
+    QTest::newRow("X11 or XWayland, owned") << "xcb" << true << x11;
+    QTest::newRow("X11, another program copied since") << "xcb" << false << none;
+    QTest::newRow("Wayland, owned") << "wayland" << true << wayland;
+    QTest::newRow("Wayland, another program copied since") << "wayland" << false << none;
+    QTest::newRow("Wayland, a named platform plugin") << "wayland-egl" << true << wayland;
+    QTest::newRow("offscreen, the tests' clipboard") << "offscreen" << true << none;
+    QTest::newRow("minimal") << "minimal" << true << none;
 }
 
-void tst_clipboardkeeper::wanted()
+void tst_clipboardkeeper::keeperArguments()
 {
     QFETCH(QString, platform);
     QFETCH(bool, owns);
-    QFETCH(bool, xDisplay);
-    QFETCH(bool, waylandDisplay);
     QFETCH(QStringList, expected);
-    const clipboardKeeper::Selections selections =
-        clipboardKeeper::wanted(platform, owns, xDisplay, waylandDisplay);
-    QCOMPARE(clipboardKeeper::arguments(selections), expected);
-    QCOMPARE(selections.any(), !expected.isEmpty());
+    QCOMPARE(clipboardKeeper::arguments(platform, owns), expected);
 }
 
 void tst_clipboardkeeper::keeperThatCannotServeFails_data()
@@ -76,7 +62,7 @@ void tst_clipboardkeeper::keeperThatCannotServeFails()
         QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
     // A large text, so that a keeper that never reads would fill the socket.
-    QCOMPARE(clipboardKeeper::start(path, {QStringLiteral("--x11")}, QByteArray(1 << 20, 'x')),
+    QCOMPARE(clipboardKeeper::start(path, {QStringLiteral("--from=x11")}, QByteArray(1 << 20, 'x')),
              clipboardKeeper::Outcome::Failed);
 }
 

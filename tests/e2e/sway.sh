@@ -7,14 +7,17 @@
 # add_sway_output), with XWayland when asked, and exports WAYLAND_DISPLAY,
 # SWAYSOCK, XDG_RUNTIME_DIR and, with XWayland, DISPLAY for the session.
 # CONFIG_LINEs are added to the session's sway configuration. With
-# --keyboard, sway_key presses keys in Wayland windows.
+# --keyboard, it calls start_sway_keyboard.
 #
 # Keys: X windows on XWayland take them from xdotool (XTEST), once
 # wait_for_sway_focus says the window has the focus. The headless seat has no
-# keyboard, and Wayland windows take keys only from one: --keyboard holds a
-# virtual keyboard (wtype) for the whole session, as a program only binds a
-# keyboard the seat has when it starts or gains one, and a virtual keyboard
-# made for each key press would come and go before the program bound it.
+# keyboard, and Wayland windows take keys only from one: start_sway_keyboard
+# holds a virtual keyboard (wtype) until stop_sway_keyboard, as a program only
+# binds a keyboard the seat has when it starts or gains one, and a virtual
+# keyboard made for each key press would come and go before the program bound
+# it; sway_key presses keys through it. XWayland takes its keymap from the
+# seat's keyboard, and wtype's holds only the keys it typed: while the
+# keyboard is held, xdotool's keys do not reach X windows.
 #
 # sway will not run as root, and its XWayland admits only clients of the user
 # it runs as. Run as root (as in CI), the session therefore runs as the system
@@ -216,19 +219,34 @@ start_sway() {
     unset XAUTHORITY
     log "sway (pid $sway_pid) on $WAYLAND_DISPLAY${DISPLAY:+, XWayland on $DISPLAY}, as $sway_user"
     if $keyboard; then
-        # It waits a day before its one key: the session ends long before.
-        sway_start wtype -s 86400000 -k F35 >"$dir/keyboard.log" 2>&1
-        sway_keyboard_pid=$sway_started
-        keyboard_there() { grep -q 'adding virtual keyboard' "$sway_log"; }
-        poll "$event_timeout" keyboard_there || fail "sway took no virtual keyboard"
+        start_sway_keyboard
     fi
+}
+
+# start_sway_keyboard: holds a virtual keyboard in the session's seat, for
+# sway_key.
+start_sway_keyboard() {
+    [ -z "${sway_keyboard_pid:-}" ] || return 0
+    local added
+    added=$(grep -c 'adding virtual keyboard' "$sway_log" || true)
+    # It waits a day before its one key: the session ends long before.
+    sway_start wtype -s 86400000 -k F35 >/dev/null 2>&1
+    sway_keyboard_pid=$sway_started
+    keyboard_there() { [ "$(grep -c 'adding virtual keyboard' "$sway_log" || true)" -gt "$added" ]; }
+    poll "$event_timeout" keyboard_there || fail "sway took no virtual keyboard"
+}
+
+# stop_sway_keyboard: lets the held virtual keyboard go.
+stop_sway_keyboard() {
+    stop_process "${sway_keyboard_pid:-}"
+    sway_keyboard_pid=
 }
 
 # sway_key KEY...: presses each key (xdotool's names: Right, ctrl+t,
 # ctrl+shift+v) in the Wayland window that has sway's focus; needs
-# start_sway --keyboard.
+# start_sway_keyboard.
 sway_key() {
-    [ -n "${sway_keyboard_pid:-}" ] || fail "sway_key needs start_sway --keyboard"
+    [ -n "${sway_keyboard_pid:-}" ] || fail "sway_key needs start_sway_keyboard"
     local spec words modifier modifiers=()
     for spec in "$@"; do
         IFS=+ read -r -a words <<<"$spec"
