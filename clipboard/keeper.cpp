@@ -304,12 +304,12 @@ bool offersDataControl()
 constexpr auto wlCopyTimeout = std::chrono::seconds(5);
 
 // Hands the text to wl-copy, which holds the Wayland selection until another
-// program copies.
-void copyToWayland(const std::string &utf8)
+// program copies; false when it could not (wl-copy missing, say).
+bool copyToWayland(const std::string &utf8)
 {
     int input[2];
     if (pipe2(input, O_CLOEXEC) != 0)
-        return;
+        return false;
     const pid_t child = fork();
     if (child == 0) {
         if (dup2(input[0], STDIN_FILENO) < 0)
@@ -329,25 +329,28 @@ void copyToWayland(const std::string &utf8)
     }
     close(input[1]);
     if (child < 0)
-        return;
+        return false;
     const auto deadline = std::chrono::steady_clock::now() + wlCopyTimeout;
-    while (waitpid(child, nullptr, WNOHANG) == 0) {
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(child, SIGKILL);
             waitpid(child, nullptr, 0);
-            return;
+            return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // wlroots' XWayland mirrors the Wayland selection onto the X clipboard: once
 // wl-copy holds the text, the compositor's window takes the X clipboard from
 // us, and serves X programs from it only while an X window has the focus
 // (xclip in a Wayland terminal reads nothing). The window that does so is the
-// one that owns CLIPBOARD_MANAGER; from it, and only within the moment after
-// our own copy, the keeper takes the clipboard back. Serves requests
-// meanwhile; false when another program copied.
+// one that owns CLIPBOARD_MANAGER; from it, and only once, as the first to
+// take the clipboard after our own Wayland copy, the keeper takes the
+// clipboard back. Serves requests meanwhile. Lost when another program
+// copied, untouched when no mirror came.
 constexpr auto mirrorTimeout = std::chrono::seconds(1);
 
 enum class Mirror { Untouched, Reclaimed, Lost };
@@ -479,21 +482,28 @@ struct XClipboard
     Atoms atoms{};
 };
 
-// Opens the X display and takes the clipboard there.
+// Opens the X display and takes the clipboard there; on failure nothing stays
+// open.
 bool takeXClipboard(XClipboard &x, const Text &text)
 {
+    auto fail = [&x] {
+        if (x.display)
+            XCloseDisplay(x.display);
+        x = XClipboard{};
+        return false;
+    };
     XSetErrorHandler(ignoreErrors);
     XSetIOErrorHandler(serverGone);
     x.display = XOpenDisplay(nullptr);
     if (!x.display)
-        return false;
+        return fail();
     // The text goes to a requestor in one property change, which must fit into
     // one request.
     long maxRequest = XExtendedMaxRequestSize(x.display);
     if (maxRequest == 0)
         maxRequest = XMaxRequestSize(x.display);
     if (text.utf8.size() + 1024 > static_cast<std::size_t>(maxRequest) * 4)
-        return false;
+        return fail();
 
     x.atoms = internAtoms(x.display);
     XSetWindowAttributes attributes{};
@@ -505,7 +515,7 @@ bool takeXClipboard(XClipboard &x, const Text &text)
     x.owned = serverTime(x.display, x.window, x.atoms.stamp);
     XSetSelectionOwner(x.display, x.atoms.clipboard, x.window, x.owned);
     if (XGetSelectionOwner(x.display, x.atoms.clipboard) != x.window)
-        return false;
+        return fail();
     managerFetch.manager = XGetSelectionOwner(x.display, x.atoms.manager);
     return true;
 }
@@ -531,18 +541,20 @@ int main(int argc, char *argv[])
     answer("kept");
     toNull(STDOUT_FILENO);
 
-    const bool dataControl = isSet("WAYLAND_DISPLAY") && offersDataControl();
-    if (dataControl)
-        copyToWayland(text.utf8);
     // A compositor without data-control (weston) keeps a Wayland program's
     // selection itself and shows it to X programs. One with it (wlroots) shows
     // it to X programs only while an X window has the focus: the keeper serves
-    // them there.
-    if (from == From::Wayland && !(dataControl && isSet("DISPLAY") && takeXClipboard(x, text)))
+    // them, and takes the X clipboard before the Wayland copy, so that the
+    // compositor's mirror of that copy is the next to take it.
+    const bool dataControl = isSet("WAYLAND_DISPLAY") && offersDataControl();
+    if (from == From::Wayland && dataControl && isSet("DISPLAY"))
+        takeXClipboard(x, text);
+    const bool onWayland = dataControl && copyToWayland(text.utf8);
+    if (!x.display)
         return 0;
 
     Mirror mirror = Mirror::Untouched;
-    if (dataControl)
+    if (onWayland)
         mirror = reclaimFromCompositor(x.display, x.atoms, x.window, text, x.owned);
     if (mirror == Mirror::Lost)
         return 0;

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# End-to-end test under Xvfb with real clipboard managers, xfce4-clipman and
+# copyq: the code the program copied is kept after it ends, and neither the
+# end of the program nor a script reading `$(huevix --print)` waits on the
+# manager (Qt's own hand-over waits 5 s for xfce4-clipman's answer).
+#
+#   clipboardmanagers.sh HUEVIX
+#
+# The waits checked are of seconds, not of milliseconds: how fast the program
+# ends is for the benchmark.
+set -euo pipefail
+
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+programs HUEVIX -- "$@"
+needs xvfb xauth xdotool xclip x11-utils dbus-daemon python3 xfce4-clipman copyq
+
+# Longer than any end of the program, far shorter than the 5 s hand-over.
+longest_end_ms=2500
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# start_session_bus: a D-Bus session bus of the test's own, which both
+# managers want.
+start_session_bus() {
+    dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" \
+        --print-address=3 3>"$work/bus-address" >"$work/dbus.log" 2>&1 &
+    server_pids+=("$!")
+    bus_there() { [ -s "$work/bus-address" ]; }
+    poll "$event_timeout" bus_there || fail "the session bus did not start"
+    export DBUS_SESSION_BUS_ADDRESS
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus-address")
+}
+
+# copy_and_time_the_end: a run copies the code, Ctrl+Q ends it; fails when the
+# program (or, with --print, the command substitution that reads it) ends
+# later than $longest_end_ms after the key.
+copy_and_time_the_end() {
+    local print=${1:-} pressed ended
+    prepare_run_folder
+    rm -f "$work/output"
+    if [ -n "$print" ]; then
+        (cd "$run_dir" && output=$(./huevix --print 2>"$app_log") &&
+            printf '%s\n' "$output" >"$work/output") &
+    else
+        (cd "$run_dir" && exec ./huevix) >"$app_log" 2>&1 &
+    fi
+    app_pid=$!
+    wait_for_window "Huevix 98"
+    focus_window
+    copy ctrl+t "#FFFFFF"
+    pressed=$(now_ms)
+    key ctrl+q
+    expect_exit "File > Exit (Ctrl+Q)${print:+, read through \$(huevix --print)}"
+    ended=$(now_ms)
+    [ $((ended - pressed)) -le "$longest_end_ms" ] ||
+        fail "$((ended - pressed)) ms passed between Ctrl+Q and the end${print:+ of \$(huevix --print)}: it waited on the clipboard manager"
+    if [ -n "$print" ]; then
+        [ "$(cat "$work/output")" = "#FFFFFF" ] ||
+            fail "\$(huevix --print) gave \"$(cat "$work/output" 2>/dev/null)\", not #FFFFFF"
+    fi
+    log "ended $((ended - pressed)) ms after Ctrl+Q${print:+, \$(huevix --print) with it}"
+}
+
+# expect_kept MANAGER: the code stays on the clipboard after the program
+# ended (whoever keeps it), and another program's copy replaces it.
+expect_kept() {
+    expect_clipboard "#FFFFFF"
+    log "with $1 the code outlives the program"
+    copy_elsewhere "copied elsewhere with $1"
+    poll "$exit_timeout" no_keeper || fail "keeper $(keepers) still runs after another program copied"
+}
+
+private_environment
+start_xserver
+start_session_bus
+
+# xfce4-clipman owns CLIPBOARD_MANAGER, and does not answer a program that
+# asks it to save at its end.
+xfce4-clipman >"$work/clipman.log" 2>&1 &
+clipman_pid=$!
+server_pids+=("$clipman_pid")
+# selection_owner NAME: prints the window that owns the selection, 0 for none.
+selection_owner() {
+    python3 - "$1" <<'EOF'
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+display = ctypes.c_void_p(x.XOpenDisplay(None))
+atom = x.XInternAtom(display, sys.argv[1].encode(), 0)
+print(x.XGetSelectionOwner(display, ctypes.c_ulong(atom)))
+EOF
+}
+manager_owned() { [ "$(selection_owner CLIPBOARD_MANAGER)" != 0 ]; }
+poll "$window_timeout" manager_owned || {
+    cat "$work/clipman.log" >&2
+    fail "xfce4-clipman took no CLIPBOARD_MANAGER within ${window_timeout}s"
+}
+copy_and_time_the_end
+expect_kept xfce4-clipman
+copy_and_time_the_end --print
+expect_kept xfce4-clipman
+stop_process "$clipman_pid"
+
+# copyq keeps a history of its own; it needs a configuration folder of its
+# own (in the test's home) and ends through `copyq exit`.
+QT_QPA_PLATFORM=xcb copyq >"$work/copyq.log" 2>&1 &
+copyq_pid=$!
+server_pids+=("$copyq_pid")
+copyq_ready() { timeout 5 copyq eval 1 >/dev/null 2>&1; }
+poll "$window_timeout" copyq_ready || {
+    cat "$work/copyq.log" >&2
+    fail "copyq did not start within ${window_timeout}s"
+}
+copy_and_time_the_end
+expect_kept copyq
+copy_and_time_the_end --print
+expect_kept copyq
+# The copy reached copyq's history too.
+timeout 5 copyq read 0 1 2 3 | grep -qF "#FFFFFF" || fail "copyq's history lacks the code"
+timeout 10 copyq exit >/dev/null 2>&1 || fail "copyq exit failed"
+copyq_gone() { ! [ -r "/proc/$copyq_pid/status" ] || grep -q '^State:[[:space:]]*Z' "/proc/$copyq_pid/status"; }
+poll "$exit_timeout" copyq_gone || fail "copyq was still running after copyq exit"
+stop_process "$copyq_pid"
+
+log "passed"
