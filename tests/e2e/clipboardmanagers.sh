@@ -61,6 +61,42 @@ copy_and_time_the_end() {
     log "ended $((ended - pressed)) ms after Ctrl+Q${print:+, \$(huevix --print) with it}"
 }
 
+# print_without_keeper: a program file alone in its folder, without the
+# keeper beside it, copies the code; Ctrl+Q ends it. Qt's own hand-over then
+# waits on xfce4-clipman, but the --print line's reader gets its end of file
+# at once: the program closes its standard output as soon as the line is
+# written. Fails when the reader waited longer than $longest_end_ms.
+print_without_keeper() {
+    local pressed eof ended
+    prepare_run_folder
+    rm "$run_dir/huevix"
+    cp "$huevix" "$run_dir/huevix"
+    rm -f "$work/output" "$work/eof" "$work/print"
+    mkfifo "$work/print"
+    (cd "$run_dir" && exec ./huevix --print >"$work/print" 2>"$app_log") &
+    app_pid=$!
+    { cat "$work/print" >"$work/output" && now_ms >"$work/eof"; } &
+    server_pids+=("$!")
+    wait_for_window "Huevix 98"
+    focus_window
+    copy ctrl+t "#FFFFFF"
+    pressed=$(now_ms)
+    key ctrl+q
+    at_eof() { [ -s "$work/eof" ]; }
+    poll "$exit_timeout" at_eof || fail "the --print line's reader got no end of file"
+    eof=$(cat "$work/eof")
+    [ "$(cat "$work/output")" = "#FFFFFF" ] ||
+        fail "huevix --print gave \"$(cat "$work/output")\", not #FFFFFF"
+    [ $((eof - pressed)) -le "$longest_end_ms" ] ||
+        fail "the --print line's reader waited $((eof - pressed)) ms after Ctrl+Q for its end of file: standard output stayed open while the program waited on the manager"
+    expect_exit "File > Exit (Ctrl+Q) without the keeper"
+    ended=$(now_ms)
+    # Else the manager took the clipboard before the end, and nothing waited.
+    [ $((ended - pressed)) -gt "$longest_end_ms" ] ||
+        fail "without the keeper the program ended $((ended - pressed)) ms after Ctrl+Q: Qt's own hand-over did not wait on xfce4-clipman, and this run shows nothing"
+    log "without the keeper the reader had its end of file $((eof - pressed)) ms after Ctrl+Q, the program itself ended after $((ended - pressed)) ms"
+}
+
 # expect_kept MANAGER: the code stays on the clipboard after the program
 # ended (whoever keeps it), and another program's copy replaces it.
 expect_kept() {
@@ -70,15 +106,6 @@ expect_kept() {
     poll "$exit_timeout" no_keeper || fail "keeper $(keepers) still runs after another program copied"
 }
 
-private_environment
-start_xserver
-start_session_bus
-
-# xfce4-clipman owns CLIPBOARD_MANAGER, and does not answer a program that
-# asks it to save at its end.
-xfce4-clipman >"$work/clipman.log" 2>&1 &
-clipman_pid=$!
-server_pids+=("$clipman_pid")
 # selection_owner NAME: prints the window that owns the selection, 0 for none.
 selection_owner() {
     python3 - "$1" <<'EOF'
@@ -90,17 +117,41 @@ atom = x.XInternAtom(display, sys.argv[1].encode(), 0)
 print(x.XGetSelectionOwner(display, ctypes.c_ulong(atom)))
 EOF
 }
-manager_owned() { [ "$(selection_owner CLIPBOARD_MANAGER)" != 0 ]; }
-poll "$window_timeout" manager_owned || {
-    cat "$work/clipman.log" >&2
-    fail "xfce4-clipman took no CLIPBOARD_MANAGER within ${window_timeout}s"
-}
-copy_and_time_the_end
-expect_kept xfce4-clipman
-copy_and_time_the_end --print
-expect_kept xfce4-clipman
-stop_process "$clipman_pid"
 
+# with_clipman STEP...: runs the steps on an X server of their own with a
+# fresh xfce4-clipman, as at a session's first copy. (Once xfce4-clipman has a
+# history, it takes each copy over at once, and a program no longer owns the
+# clipboard as it ends: nothing would wait on it.) xfce4-clipman owns
+# CLIPBOARD_MANAGER, and does not answer a program that asks it to save at its
+# end.
+with_clipman() {
+    start_xserver
+    rm -rf "$XDG_CACHE_HOME/xfce4"
+    xfce4-clipman >"$work/clipman.log" 2>&1 &
+    clipman_pid=$!
+    server_pids+=("$clipman_pid")
+    manager_owned() { [ "$(selection_owner CLIPBOARD_MANAGER)" != 0 ]; }
+    poll "$window_timeout" manager_owned || {
+        cat "$work/clipman.log" >&2
+        fail "xfce4-clipman took no CLIPBOARD_MANAGER within ${window_timeout}s"
+    }
+    "$@"
+    stop_process "$clipman_pid"
+    stop_process "$xvfb_pid"
+}
+
+private_environment
+start_session_bus
+
+end_and_keep() {
+    copy_and_time_the_end "$@"
+    expect_kept xfce4-clipman
+}
+with_clipman end_and_keep
+with_clipman end_and_keep --print
+with_clipman print_without_keeper
+
+start_xserver
 # copyq keeps a history of its own; it needs a configuration folder of its
 # own (in the test's home) and ends through `copyq exit`.
 QT_QPA_PLATFORM=xcb copyq >"$work/copyq.log" 2>&1 &

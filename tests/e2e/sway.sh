@@ -132,14 +132,15 @@ route_to_sway() {
     done
 }
 
-# sway_launch_program: starts the program in the run folder prepare_run_folder
-# made, as launch_program does, but as a client of the session.
+# sway_launch_program [NAME=VALUE...]: starts the program in the run folder
+# prepare_run_folder made, as launch_program does, but as a client of the
+# session, with those variables set in its environment.
 sway_launch_program() {
     : >"$app_log"
     sway_give "$run_dir" "$app_log"
     local here=$PWD
     cd "$run_dir" || fail "no run folder $run_dir"
-    sway_start ./huevix >"$app_log" 2>&1
+    sway_start env "$@" ./huevix >"$app_log" 2>&1
     cd "$here" || fail "cannot return to $here"
     app_pid=$sway_started
     log "run $runs: started the program in the sway session (pid $app_pid)"

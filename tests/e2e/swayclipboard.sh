@@ -98,6 +98,24 @@ key ctrl+q
 expect_exit "File > Exit (Ctrl+Q) on XWayland"
 expect_kept "#FFFFFF" "on XWayland"
 
+# On XWayland where wl-copy is missing: the keeper does not trust XWayland's
+# CLIPBOARD_MANAGER, which says it saved and keeps nothing, and goes on
+# serving X programs.
+prepare_run_folder
+sway_launch_program PATH=/nonexistent
+wait_for_window "Huevix 98"
+wait_for_sway_focus "Huevix 98"
+copy ctrl+h "0xFFFFFF"
+key ctrl+q
+expect_exit "File > Exit (Ctrl+Q) on XWayland, without wl-copy"
+expect_clipboard "0xFFFFFF"
+no_windows
+[ -n "$(holders)" ] || fail "nothing keeps the code without wl-copy"
+log "on XWayland without wl-copy: xclip reads \"0xFFFFFF\", kept by $(holders | tr '\n' ' ')"
+copy_elsewhere_on_wayland "copied after the run without wl-copy"
+poll "$exit_timeout" no_holders ||
+    fail "still running after another program copied: $(holders | tr '\n' ' ')"
+
 # On Wayland itself.
 start_sway_keyboard
 prepare_run_folder
