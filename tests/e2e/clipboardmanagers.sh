@@ -101,7 +101,9 @@ print_without_keeper() {
 # ended (whoever keeps it), and another program's copy replaces it.
 expect_kept() {
     expect_clipboard "#FFFFFF"
-    log "with $1 the code outlives the program"
+    local kept_by="$1"
+    [ -z "$(keepers)" ] || kept_by="keeper $(keepers)"
+    log "with $1 the code outlives the program, kept by $kept_by"
     copy_elsewhere "copied elsewhere with $1"
     poll "$exit_timeout" no_keeper || fail "keeper $(keepers) still runs after another program copied"
 }
