@@ -3,8 +3,12 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QThread>
+
+#include <vector>
 
 #include <cerrno>
 #include <csignal>
@@ -21,8 +25,12 @@ namespace {
 // (an X server that no longer answers, say), so the program still ends.
 constexpr int answerTimeoutMs = 5000;
 
+// The X server tells Qt at once that the keeper took the clipboard; this only
+// bounds a server that does not.
+constexpr int releaseTimeoutMs = 1000;
+
 // In the child between fork and exec: only calls that are safe there.
-[[noreturn]] void becomeKeeper(const char *path, int socket)
+[[noreturn]] void becomeKeeper(const char *path, char *const arguments[], int socket)
 {
     sigset_t none;
     sigemptyset(&none);
@@ -38,7 +46,6 @@ constexpr int answerTimeoutMs = 5000;
         dup2(null, STDERR_FILENO) < 0 || chdir("/") != 0)
         _exit(127);
     close_range(3, ~0U, 0);
-    char *const arguments[] = {const_cast<char *>(path), nullptr};
     execv(path, arguments);
     _exit(127);
 }
@@ -82,22 +89,33 @@ QByteArray readAnswer(int socket)
 
 } // namespace
 
-bool wanted(QStringView platformName, bool ownsClipboard, bool hasXDisplay)
+QStringList arguments(QStringView platformName, bool ownsClipboard)
 {
-    const bool onX =
-        platformName == QLatin1String("xcb") || platformName.startsWith(QLatin1String("wayland"));
-    return ownsClipboard && hasXDisplay && onX;
+    if (!ownsClipboard)
+        return {};
+    if (platformName == QLatin1String("xcb"))
+        return {QStringLiteral("--from=x11")};
+    if (platformName.startsWith(QLatin1String("wayland")))
+        return {QStringLiteral("--from=wayland")};
+    return {};
 }
 
-Outcome start(const QString &keeperPath, const QByteArray &utf8Text)
+Outcome start(const QString &keeperPath, const QStringList &arguments, const QByteArray &utf8Text)
 {
     const QByteArray path = QFile::encodeName(keeperPath);
+    std::vector<QByteArray> words{path};
+    for (const QString &argument : arguments)
+        words.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
     int sockets[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
         return Outcome::Failed;
     const pid_t child = fork();
     if (child == 0)
-        becomeKeeper(path.constData(), sockets[1]);
+        becomeKeeper(path.constData(), argv.data(), sockets[1]);
     close(sockets[1]);
     if (child < 0) {
         close(sockets[0]);
@@ -107,21 +125,39 @@ Outcome start(const QString &keeperPath, const QByteArray &utf8Text)
     close(sockets[0]);
     if (answer == "kept")
         return Outcome::Kept;
-    // A keeper that is not needed has ended or ends now; one that hangs is not
-    // left behind.
+    // A keeper that hangs is not left behind.
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    return answer == "manager" ? Outcome::Manager : Outcome::Failed;
+    return Outcome::Failed;
 }
 
 void handOver()
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
-    if (!wanted(QGuiApplication::platformName(), clipboard->ownsClipboard(),
-                !qEnvironmentVariableIsEmpty("DISPLAY")))
-        return;
-    start(QDir(QCoreApplication::applicationDirPath()).filePath(programName),
-          clipboard->text().toUtf8());
+    const QStringList keeperArguments =
+        arguments(QGuiApplication::platformName(), clipboard->ownsClipboard());
+    if (!keeperArguments.isEmpty()) {
+        const Outcome outcome =
+            start(QDir(QCoreApplication::applicationDirPath()).filePath(programName),
+                  keeperArguments, clipboard->text().toUtf8());
+        // Qt learns from the X server's events that the keeper owns the
+        // clipboard now; until it has, it would still hand it over itself.
+        // (On Wayland Qt hands nothing over.)
+        if (outcome == Outcome::Kept && QGuiApplication::platformName() == QLatin1String("xcb")) {
+            QElapsedTimer waited;
+            waited.start();
+            for (;;) {
+                QCoreApplication::processEvents();
+                if (!clipboard->ownsClipboard() || waited.elapsed() > releaseTimeoutMs)
+                    break;
+                QThread::msleep(1);
+            }
+        }
+    }
+    // The selection (a field's selected text) is lost at the end anyway: no
+    // manager keeps it, but Qt would wait on one for it.
+    if (clipboard->supportsSelection() && clipboard->ownsSelection())
+        clipboard->clear(QClipboard::Selection);
 }
 
 } // namespace clipboardKeeper

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <utility>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 const QString helpName = QStringLiteral("help");
@@ -206,4 +209,16 @@ void writeLine(FILE *stream, const QString &text)
 {
     std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stream);
     std::fflush(stream);
+}
+
+void closeStandardOutput()
+{
+    std::fflush(stdout);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0) {
+        close(STDOUT_FILENO);
+        return;
+    }
+    dup2(null, STDOUT_FILENO);
+    close(null);
 }

@@ -52,3 +52,8 @@ QStringList programArguments(int argc, char *argv[]);
 // Writes one line and flushes it at once, so that a script reading the
 // program's output sees it even if something later goes wrong.
 void writeLine(FILE *stream, const QString &text);
+
+// Closes standard output (it points at /dev/null afterwards): a script that
+// reads it, `colour=$(huevix --print)`, goes on at once, whatever the end of
+// the program still does.
+void closeStandardOutput();

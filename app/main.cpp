@@ -31,6 +31,7 @@ int main(int argc, char *argv[])
     // What a script reads from `colour=$(huevix --print)`.
     if (const std::optional<CodeFormat> format = commandLine.printFormat())
         writeLine(stdout, window.colourCode(*format));
+    closeStandardOutput();
     clipboardKeeper::handOver();
     return status;
 }

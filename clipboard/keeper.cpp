@@ -1,12 +1,29 @@
-// huevix-clipboard: keeps a text on the X clipboard after Huevix 98 has ended.
+// huevix-clipboard: keeps a text on the clipboard after Huevix 98 has ended.
+//
+//   huevix-clipboard --from=x11|--from=wayland
 //
 // X11 keeps the clipboard in the program that copied: when it ends, the text is
-// gone, unless a clipboard manager took it over. Where none runs, Huevix 98
-// starts this program as it ends. It reads the text from its standard input,
-// takes the CLIPBOARD selection with it, answers "kept" on its standard output
-// and then serves the text until another program copies something or the X
-// server goes away. It answers "manager" instead, and ends, when a clipboard
-// manager runs, since that takes the text over from Huevix 98 itself.
+// gone, and a Wayland program's selection goes with it too. Huevix 98 starts
+// this program as it ends still owning the clipboard, names where it ran, and
+// writes the text to its standard input.
+//
+// For a program on X (XWayland included) it takes the X clipboard (CLIPBOARD)
+// at once and answers "kept" on its standard output: Huevix 98 then owns
+// nothing that Qt would hand to a clipboard manager, or wait on, as it ends.
+// Where a manager runs, it asks it to save the text; a manager that really
+// does fetches the text, and this program ends; one that only says it saved
+// (wlroots' XWayland owns CLIPBOARD_MANAGER and keeps nothing) leaves the text
+// here. It ends as well when any other program copies or the X server goes
+// away.
+//
+// In a Wayland session it puts the text on the Wayland selection too, where
+// the compositor offers the data-control protocol (wlroots compositors such as
+// sway, and KDE), through wl-copy of wl-clipboard, which holds it until
+// another program copies: there Wayland programs read an X program's
+// clipboard only while an X window has the focus, and X programs read the
+// Wayland selection only then too, so the X side is served from here as
+// well. Without data-control wl-copy would need a surface of its own and
+// nothing is done: weston keeps a selection itself.
 //
 // Huevix 98 starts it detached: in a session of its own, in the root folder,
 // with none of the program's descriptors. It opens no window that is ever
@@ -17,10 +34,22 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <wayland-client.h>
+
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -91,7 +120,8 @@ bool toLatin1(const std::string &utf8, std::string &latin1)
 
 struct Atoms
 {
-    Atom clipboard, manager, targets, utf8, text, plain, plainUtf8, timestamp, stamp;
+    Atom clipboard, manager, saveTargets, targets, multiple, atomPair, utf8, text, plain, plainUtf8,
+        timestamp, stamp, save;
 };
 
 Atoms internAtoms(Display *display)
@@ -99,13 +129,17 @@ Atoms internAtoms(Display *display)
     auto atom = [display](const char *name) { return XInternAtom(display, name, False); };
     return {atom("CLIPBOARD"),
             atom("CLIPBOARD_MANAGER"),
+            atom("SAVE_TARGETS"),
             atom("TARGETS"),
+            atom("MULTIPLE"),
+            atom("ATOM_PAIR"),
             atom("UTF8_STRING"),
             atom("TEXT"),
             atom("text/plain"),
             atom("text/plain;charset=utf-8"),
             atom("TIMESTAMP"),
-            atom("HUEVIX_CLIPBOARD_TIME")};
+            atom("HUEVIX_CLIPBOARD_TIME"),
+            atom("HUEVIX_CLIPBOARD_SAVE")};
 }
 
 // ICCCM wants the time of taking a selection to be a real server time; a zero
@@ -128,22 +162,19 @@ struct Text
     bool hasLatin1 = false;
 };
 
-// Stores the text in the form the requestor asked for on its window; the
-// property written, or None for a form we do not offer.
-Atom store(Display *display, const Atoms &atoms, const XSelectionRequestEvent &request,
+// Stores the text in the form asked for in that property of the requestor's
+// window; the property written, or None for a form we do not offer.
+Atom store(Display *display, const Atoms &atoms, Window requestor, Atom target, Atom property,
            const Text &text, Time owned)
 {
-    // Clients before ICCCM name no property: the target is used instead.
-    const Atom property = request.property != None ? request.property : request.target;
-    const Atom target = request.target;
     auto put = [&](Atom type, int format, const void *data, std::size_t count) {
-        XChangeProperty(display, request.requestor, property, type, format, PropModeReplace,
+        XChangeProperty(display, requestor, property, type, format, PropModeReplace,
                         static_cast<const unsigned char *>(data), static_cast<int>(count));
         return property;
     };
     if (target == atoms.targets) {
-        std::vector<Atom> offered{atoms.targets, atoms.timestamp, atoms.utf8, atoms.plainUtf8,
-                                  atoms.text};
+        std::vector<Atom> offered{atoms.targets, atoms.multiple,  atoms.timestamp,
+                                  atoms.utf8,    atoms.plainUtf8, atoms.text};
         if (text.hasLatin1) {
             offered.push_back(XA_STRING);
             offered.push_back(atoms.plain);
@@ -165,6 +196,68 @@ Atom store(Display *display, const Atoms &atoms, const XSelectionRequestEvent &r
     return None;
 }
 
+// MULTIPLE asks for several forms at once (clipboard managers save them so): the
+// requestor's property lists pairs of a target and a property. Each pair is
+// served; one whose form we do not offer gets None as its property.
+Atom storeMultiple(Display *display, const Atoms &atoms, const XSelectionRequestEvent &request,
+                   const Text &text, Time owned)
+{
+    if (request.property == None)
+        return None;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(display, request.requestor, request.property, 0, 0x1FFFFFFF, False,
+                           atoms.atomPair, &type, &format, &count, &remaining, &data) != Success)
+        return None;
+    std::vector<Atom> pairs;
+    if (data && type == atoms.atomPair && format == 32) {
+        const auto *atomData = reinterpret_cast<const Atom *>(data);
+        pairs.assign(atomData, atomData + count - count % 2);
+    }
+    if (data)
+        XFree(data);
+    if (pairs.empty())
+        return None;
+    for (std::size_t i = 0; i < pairs.size(); i += 2) {
+        const bool nested = pairs[i] == atoms.multiple;
+        if (nested || pairs[i + 1] == None ||
+            store(display, atoms, request.requestor, pairs[i], pairs[i + 1], text, owned) == None)
+            pairs[i + 1] = None;
+    }
+    XChangeProperty(display, request.requestor, request.property, atoms.atomPair, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char *>(pairs.data()),
+                    static_cast<int>(pairs.size()));
+    return request.property;
+}
+
+Atom answerRequest(Display *display, const Atoms &atoms, const XSelectionRequestEvent &request,
+                   const Text &text, Time owned)
+{
+    if (request.selection != atoms.clipboard)
+        return None;
+    if (request.target == atoms.multiple)
+        return storeMultiple(display, atoms, request, text, owned);
+    // Clients before ICCCM name no property: the target is used instead.
+    const Atom property = request.property != None ? request.property : request.target;
+    return store(display, atoms, request.requestor, request.target, property, text, owned);
+}
+
+// Whether the clipboard manager (the owner of CLIPBOARD_MANAGER as the keeper
+// took the clipboard) has fetched the text from us.
+struct ManagerFetch
+{
+    Window manager = None;
+    bool fetched = false;
+} managerFetch;
+
+bool isTextForm(const Atoms &atoms, Atom target)
+{
+    return target == atoms.utf8 || target == atoms.plainUtf8 || target == atoms.text ||
+           target == XA_STRING || target == atoms.plain || target == atoms.multiple;
+}
+
 void serve(Display *display, const Atoms &atoms, const XSelectionRequestEvent &request,
            const Text &text, Time owned)
 {
@@ -175,62 +268,309 @@ void serve(Display *display, const Atoms &atoms, const XSelectionRequestEvent &r
     reply.selection = request.selection;
     reply.target = request.target;
     reply.time = request.time;
-    reply.property =
-        request.selection == atoms.clipboard ? store(display, atoms, request, text, owned) : None;
+    reply.property = answerRequest(display, atoms, request, text, owned);
+    if (reply.property != None && request.requestor == managerFetch.manager &&
+        isTextForm(atoms, request.target))
+        managerFetch.fetched = true;
     XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent *>(&reply));
     XFlush(display);
 }
 
+// Whether the Wayland compositor offers data-control, through which a program
+// without a window can own the selection.
+bool offersDataControl()
+{
+    wl_display *display = wl_display_connect(nullptr);
+    if (!display)
+        return false;
+    bool offered = false;
+    static const wl_registry_listener listener = {
+        [](void *data, wl_registry *, std::uint32_t, const char *interface, std::uint32_t) {
+            if (std::strcmp(interface, "zwlr_data_control_manager_v1") == 0)
+                *static_cast<bool *>(data) = true;
+        },
+        [](void *, wl_registry *, std::uint32_t) {},
+    };
+    wl_registry *registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &listener, &offered);
+    const bool answered = wl_display_roundtrip(display) >= 0;
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return answered && offered;
+}
+
+// wl-copy answers within milliseconds: it puts its server in the background
+// once the selection is set. This only bounds one that hangs.
+constexpr auto wlCopyTimeout = std::chrono::seconds(5);
+
+// Hands the text to wl-copy, which holds the Wayland selection until another
+// program copies; false when it could not (wl-copy missing, say).
+bool copyToWayland(const std::string &utf8)
+{
+    int input[2];
+    if (pipe2(input, O_CLOEXEC) != 0)
+        return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (dup2(input[0], STDIN_FILENO) < 0)
+            _exit(127);
+        execlp("wl-copy", "wl-copy", "--type", "text/plain;charset=utf-8", nullptr);
+        _exit(127);
+    }
+    close(input[0]);
+    if (child > 0) {
+        std::size_t written = 0;
+        while (written < utf8.size()) {
+            const ssize_t n = write(input[1], utf8.data() + written, utf8.size() - written);
+            if (n <= 0)
+                break;
+            written += static_cast<std::size_t>(n);
+        }
+    }
+    close(input[1]);
+    if (child < 0)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + wlCopyTimeout;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// wlroots' XWayland mirrors the Wayland selection onto the X clipboard: once
+// wl-copy holds the text, the compositor's window takes the X clipboard from
+// us, and serves X programs from it only while an X window has the focus
+// (xclip in a Wayland terminal reads nothing). The window that does so is the
+// one that owns CLIPBOARD_MANAGER; from it, and only once, as the first to
+// take the clipboard after our own Wayland copy, the keeper takes the
+// clipboard back. Serves requests meanwhile. Lost when another program
+// copied, untouched when no mirror came.
+constexpr auto mirrorTimeout = std::chrono::seconds(1);
+
+enum class Mirror { Untouched, Reclaimed, Lost };
+
+Mirror reclaimFromCompositor(Display *display, const Atoms &atoms, Window window, const Text &text,
+                             Time &owned)
+{
+    const auto deadline = std::chrono::steady_clock::now() + mirrorTimeout;
+    for (;;) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == SelectionRequest)
+                serve(display, atoms, event.xselectionrequest, text, owned);
+            if (event.type != SelectionClear)
+                continue;
+            const Window owner = XGetSelectionOwner(display, atoms.clipboard);
+            if (owner == None || owner != XGetSelectionOwner(display, atoms.manager))
+                return Mirror::Lost;
+            owned = serverTime(display, window, atoms.stamp);
+            XSetSelectionOwner(display, atoms.clipboard, window, owned);
+            return XGetSelectionOwner(display, atoms.clipboard) == window ? Mirror::Reclaimed
+                                                                          : Mirror::Lost;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return Mirror::Untouched;
+        pollfd ready{ConnectionNumber(display), POLLIN, 0};
+        poll(&ready, 1, static_cast<int>(left.count()));
+    }
+}
+
+// Serves requests until the event a predicate picks arrives or the time is
+// up; false when another program took the clipboard meanwhile.
+template <typename Wanted>
+bool serveUntil(Display *display, const Atoms &atoms, const Text &text, Time owned,
+                std::chrono::milliseconds timeout, Wanted wanted)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == SelectionClear)
+                return false;
+            if (event.type == SelectionRequest)
+                serve(display, atoms, event.xselectionrequest, text, owned);
+            if (wanted(event))
+                return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return true;
+        pollfd ready{ConnectionNumber(display), POLLIN, 0};
+        poll(&ready, 1, static_cast<int>(std::min<long long>(left.count(), 10)));
+        if (wanted(XEvent{}))
+            return true;
+    }
+}
+
+// A manager answers a request to save at once, and fetches the text within
+// milliseconds; one that does neither within these times is not waited for.
+constexpr auto saveTimeout = std::chrono::milliseconds(2000);
+constexpr auto fetchTimeout = std::chrono::milliseconds(1000);
+
+// Asks a clipboard manager, if one runs, to save the clipboard, and finds out
+// whether it really keeps it: one that does fetches the text from us, and
+// either takes the clipboard then (GNOME's and Xfce's kind) or keeps its copy
+// for when the clipboard's owner has gone (weston's). One that only says it
+// saved (wlroots' XWayland) fetches nothing, and the keeper goes on serving.
+// False when the keeper is not needed any more.
+bool handToManager(Display *display, const Atoms &atoms, Window window, const Text &text,
+                   Time owned)
+{
+    if (managerFetch.manager == None)
+        return true;
+    // No list of targets: the manager saves every one we offer.
+    XDeleteProperty(display, window, atoms.save);
+    XConvertSelection(display, atoms.manager, atoms.saveTargets, atoms.save, window, owned);
+    XFlush(display);
+    bool answered = false, saved = false;
+    auto saveAnswer = [&](const XEvent &event) {
+        if (event.type == SelectionNotify && event.xselection.selection == atoms.manager) {
+            answered = true;
+            saved = event.xselection.property != None;
+        }
+        return answered;
+    };
+    if (!serveUntil(display, atoms, text, owned, saveTimeout, saveAnswer))
+        return false;
+    if (!saved)
+        return true;
+    auto fetched = [](const XEvent &) { return managerFetch.fetched; };
+    if (!serveUntil(display, atoms, text, owned, fetchTimeout, fetched))
+        return false;
+    return !managerFetch.fetched;
+}
+
+// Where the program that copied ran: on X (XWayland included), or on Wayland.
+enum class From { X11, Wayland };
+
+bool readArguments(int argc, char *argv[], From &from)
+{
+    if (argc != 2)
+        return false;
+    const std::string_view argument = argv[1];
+    if (argument == "--from=x11")
+        from = From::X11;
+    else if (argument == "--from=wayland")
+        from = From::Wayland;
+    else
+        return false;
+    return true;
+}
+
+bool isSet(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value && *value;
+}
+
+struct XClipboard
+{
+    Display *display = nullptr;
+    Window window = None;
+    Time owned = CurrentTime;
+    Atoms atoms{};
+};
+
+// Opens the X display and takes the clipboard there; on failure nothing stays
+// open.
+bool takeXClipboard(XClipboard &x, const Text &text)
+{
+    auto fail = [&x] {
+        if (x.display)
+            XCloseDisplay(x.display);
+        x = XClipboard{};
+        return false;
+    };
+    XSetErrorHandler(ignoreErrors);
+    XSetIOErrorHandler(serverGone);
+    x.display = XOpenDisplay(nullptr);
+    if (!x.display)
+        return fail();
+    // The text goes to a requestor in one property change, which must fit into
+    // one request.
+    long maxRequest = XExtendedMaxRequestSize(x.display);
+    if (maxRequest == 0)
+        maxRequest = XMaxRequestSize(x.display);
+    if (text.utf8.size() + 1024 > static_cast<std::size_t>(maxRequest) * 4)
+        return fail();
+
+    x.atoms = internAtoms(x.display);
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = PropertyChangeMask;
+    attributes.override_redirect = True;
+    x.window =
+        XCreateWindow(x.display, DefaultRootWindow(x.display), -10, -10, 1, 1, 0, CopyFromParent,
+                      InputOnly, CopyFromParent, CWEventMask | CWOverrideRedirect, &attributes);
+    x.owned = serverTime(x.display, x.window, x.atoms.stamp);
+    XSetSelectionOwner(x.display, x.atoms.clipboard, x.window, x.owned);
+    if (XGetSelectionOwner(x.display, x.atoms.clipboard) != x.window)
+        return fail();
+    managerFetch.manager = XGetSelectionOwner(x.display, x.atoms.manager);
+    return true;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char *argv[])
 {
+    From from = From::X11;
+    if (!readArguments(argc, argv, from))
+        return 2;
     Text text;
     if (!readAll(STDIN_FILENO, text.utf8))
         return 1;
     toNull(STDIN_FILENO);
+    text.hasLatin1 = toLatin1(text.utf8, text.latin1);
 
-    XSetErrorHandler(ignoreErrors);
-    XSetIOErrorHandler(serverGone);
-    Display *display = XOpenDisplay(nullptr);
-    if (!display)
-        return 1;
-    // The text goes to a requestor in one property change, which must fit into
-    // one request.
-    long maxRequest = XExtendedMaxRequestSize(display);
-    if (maxRequest == 0)
-        maxRequest = XMaxRequestSize(display);
-    if (text.utf8.size() + 1024 > static_cast<std::size_t>(maxRequest) * 4)
-        return 1;
-
-    const Atoms atoms = internAtoms(display);
-    if (XGetSelectionOwner(display, atoms.manager) != None) {
-        answer("manager");
-        return 0;
-    }
-
-    XSetWindowAttributes attributes{};
-    attributes.event_mask = PropertyChangeMask;
-    attributes.override_redirect = True;
-    const Window window =
-        XCreateWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, CopyFromParent,
-                      InputOnly, CopyFromParent, CWEventMask | CWOverrideRedirect, &attributes);
-    const Time owned = serverTime(display, window, atoms.stamp);
-    XSetSelectionOwner(display, atoms.clipboard, window, owned);
-    if (XGetSelectionOwner(display, atoms.clipboard) != window)
+    // A program on X owns the X clipboard until we take it: Qt would hand it
+    // over itself at its end. On Wayland Qt hands nothing over.
+    XClipboard x;
+    if (from == From::X11 && !takeXClipboard(x, text))
         return 1;
     answer("kept");
     toNull(STDOUT_FILENO);
 
-    text.hasLatin1 = toLatin1(text.utf8, text.latin1);
+    // A compositor without data-control (weston) keeps a Wayland program's
+    // selection itself and shows it to X programs. One with it (wlroots) shows
+    // it to X programs only while an X window has the focus: the keeper serves
+    // them, and takes the X clipboard before the Wayland copy, so that the
+    // compositor's mirror of that copy is the next to take it.
+    const bool dataControl = isSet("WAYLAND_DISPLAY") && offersDataControl();
+    if (from == From::Wayland && dataControl && isSet("DISPLAY"))
+        takeXClipboard(x, text);
+    const bool onWayland = dataControl && copyToWayland(text.utf8);
+    if (!x.display)
+        return 0;
+
+    Mirror mirror = Mirror::Untouched;
+    if (onWayland)
+        mirror = reclaimFromCompositor(x.display, x.atoms, x.window, text, x.owned);
+    if (mirror == Mirror::Lost)
+        return 0;
+    // A compositor that mirrored our Wayland copy is the clipboard manager
+    // itself, and wl-copy holds the text on its Wayland side already.
+    if (mirror == Mirror::Untouched && !handToManager(x.display, x.atoms, x.window, text, x.owned))
+        return 0;
+
     for (;;) {
         XEvent event;
-        XNextEvent(display, &event);
+        XNextEvent(x.display, &event);
         if (event.type == SelectionClear)
             break;
         if (event.type == SelectionRequest)
-            serve(display, atoms, event.xselectionrequest, text, owned);
+            serve(x.display, x.atoms, event.xselectionrequest, text, x.owned);
     }
-    XCloseDisplay(display);
+    XCloseDisplay(x.display);
     return 0;
 }

@@ -9,33 +9,35 @@ class tst_clipboardkeeper : public QObject
 {
     Q_OBJECT
 private slots:
-    void wanted_data();
-    void wanted();
+    void keeperArguments_data();
+    void keeperArguments();
     void keeperThatCannotServeFails_data();
     void keeperThatCannotServeFails();
 };
 
-void tst_clipboardkeeper::wanted_data()
+void tst_clipboardkeeper::keeperArguments_data()
 {
     QTest::addColumn<QString>("platform");
     QTest::addColumn<bool>("owns");
-    QTest::addColumn<bool>("xDisplay");
-    QTest::addColumn<bool>("expected");
-    QTest::newRow("X11, owned") << "xcb" << true << true << true;
-    QTest::newRow("X11, another program copied since") << "xcb" << false << true << false;
-    QTest::newRow("Wayland with XWayland, owned") << "wayland" << true << true << true;
-    QTest::newRow("Wayland without XWayland") << "wayland" << true << false << false;
-    QTest::newRow("offscreen, the tests' clipboard") << "offscreen" << true << true << false;
-    QTest::newRow("minimal") << "minimal" << true << true << false;
+    QTest::addColumn<QStringList>("expected");
+    const QStringList none;
+    const QStringList x11{"--from=x11"};
+    const QStringList wayland{"--from=wayland"};
+    QTest::newRow("X11 or XWayland, owned") << "xcb" << true << x11;
+    QTest::newRow("X11, another program copied since") << "xcb" << false << none;
+    QTest::newRow("Wayland, owned") << "wayland" << true << wayland;
+    QTest::newRow("Wayland, another program copied since") << "wayland" << false << none;
+    QTest::newRow("Wayland, a named platform plugin") << "wayland-egl" << true << wayland;
+    QTest::newRow("offscreen, the tests' clipboard") << "offscreen" << true << none;
+    QTest::newRow("minimal") << "minimal" << true << none;
 }
 
-void tst_clipboardkeeper::wanted()
+void tst_clipboardkeeper::keeperArguments()
 {
     QFETCH(QString, platform);
     QFETCH(bool, owns);
-    QFETCH(bool, xDisplay);
-    QFETCH(bool, expected);
-    QCOMPARE(clipboardKeeper::wanted(platform, owns, xDisplay), expected);
+    QFETCH(QStringList, expected);
+    QCOMPARE(clipboardKeeper::arguments(platform, owns), expected);
 }
 
 void tst_clipboardkeeper::keeperThatCannotServeFails_data()
@@ -60,7 +62,7 @@ void tst_clipboardkeeper::keeperThatCannotServeFails()
         QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
     // A large text, so that a keeper that never reads would fill the socket.
-    QCOMPARE(clipboardKeeper::start(path, QByteArray(1 << 20, 'x')),
+    QCOMPARE(clipboardKeeper::start(path, {QStringLiteral("--from=x11")}, QByteArray(1 << 20, 'x')),
              clipboardKeeper::Outcome::Failed);
 }
 

@@ -5,8 +5,8 @@
 #
 #   clipboard.sh HUEVIX CLOSEWINDOW CLIPBOARD_MANAGER
 #
-# CLIPBOARD_MANAGER stands in for a clipboard manager: it owns the selection by
-# which programs find one.
+# CLIPBOARD_MANAGER stands in for a clipboard manager, one that saves and one
+# that only says it saved.
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -216,15 +216,32 @@ no_keeper || fail "a run that no longer owned the clipboard left keeper $(keeper
 expect_clipboard "copied while the program ran"
 log "a run that no longer owned the clipboard left nothing running"
 
-# With a clipboard manager running, Qt hands the text to it: no keeper.
-"$clipboard_manager" >"$work/manager.out" 2>"$work/manager.log" &
-server_pids+=("$!")
-manager_ready() { grep -q '^ready$' "$work/manager.out"; }
-poll "$event_timeout" manager_ready || fail "the stand-in clipboard manager did not start"
-copy_white_and_exit "with a clipboard manager"
-no_keeper || fail "keeper $(keepers) started although a clipboard manager runs"
-stop_process "${server_pids[-1]}"
-log "with a clipboard manager no keeper starts"
+# A clipboard manager that really saves takes the text over: the keeper asks
+# it to, and ends when the manager takes the clipboard.
+start_manager() {
+    "$clipboard_manager" "$1" >"$work/manager.out" 2>"$work/manager.log" &
+    manager_pid=$!
+    server_pids+=("$manager_pid")
+    manager_ready() { grep -q '^ready$' "$work/manager.out"; }
+    poll "$event_timeout" manager_ready || fail "the stand-in clipboard manager did not start"
+}
+start_manager --saves
+copy_white_and_exit "with a clipboard manager that saves"
+manager_saved() { grep -qx 'saved #FFFFFF' "$work/manager.out"; }
+poll "$event_timeout" manager_saved || fail "the clipboard manager was not given the code to save"
+poll "$exit_timeout" no_keeper || fail "keeper $(keepers) still runs after the clipboard manager took the code"
+expect_clipboard "#FFFFFF"
+stop_process "$manager_pid"
+log "a clipboard manager that saves takes the code over, and the keeper ends"
+
+# One that only says it saved, as wlroots' XWayland does, is not trusted: the
+# keeper keeps the code.
+start_manager --says-only
+copy_white_and_exit "with a clipboard manager that only says it saves"
+the_keeper
+stop_process "$manager_pid"
+expect_clipboard "#FFFFFF"
+log "a clipboard manager that only says it saved leaves the code with keeper $keeper"
 
 # The display goes away: the keeper ends with it.
 copy_white_and_exit

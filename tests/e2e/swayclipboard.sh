@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# End-to-end test under a headless sway (wlroots) with XWayland: a code the
+# program copied stays readable after the program ends, by X programs (xclip)
+# and by Wayland programs (wl-paste), whether the program ran on XWayland or on
+# Wayland itself; another program's copy ends whatever kept it.
+#
+#   swayclipboard.sh HUEVIX
+#
+# wlroots' XWayland owns CLIPBOARD_MANAGER but keeps nothing, and lets
+# Wayland programs read an X program's clipboard only while an X window has
+# the focus: the code reaches them through the data-control protocol
+# (wl-copy).
+set -euo pipefail
+
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+programs HUEVIX -- "$@"
+needs sway xwayland wtype wl-clipboard xdotool xclip qt6-wayland python3
+source "$source_dir/tests/e2e/sway.sh"
+
+# wayland_clipboard: prints the Wayland clipboard's text, as a Wayland
+# program reads it; fails while it holds none.
+wayland_clipboard() { timeout 5 wl-paste --no-newline 2>/dev/null; }
+
+# expect_wayland_clipboard EXPECTED: waits until Wayland programs read
+# EXPECTED from the clipboard.
+expect_wayland_clipboard() {
+    local expected=$1 seen=
+    holds() { seen=$(wayland_clipboard) && [ "$seen" = "$expected" ]; }
+    poll "$event_timeout" holds ||
+        fail "the Wayland clipboard holds \"$seen\", not \"$expected\""
+}
+
+# holders: prints what keeps a text for the session: our keepers and the
+# wl-copy servers the keepers started (not the one the test copies with).
+holders() {
+    local pid exe
+    for pid in $(sway_processes); do
+        [ "$pid" != "${other_copy:-}" ] || continue
+        exe=$(readlink "/proc/$pid/exe" 2>/dev/null) || continue
+        case $exe in
+        */wl-copy | "$(dirname "$huevix")/huevix-clipboard") echo "$pid ${exe##*/}" ;;
+        esac
+    done
+    return 0
+}
+no_holders() { [ -z "$(holders)" ]; }
+
+# no_windows: sway shows no window (the keeper and wl-copy have none).
+no_windows() {
+    local shown
+    shown=$(sway_run swaymsg -t get_tree -r | python3 -c '
+import json, sys
+def walk(node):
+    if node.get("pid"):
+        print(node.get("name"))
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        walk(child)
+walk(json.load(sys.stdin))')
+    [ -z "$shown" ] || fail "sway shows windows after the program ended: $shown"
+}
+
+# copy_elsewhere_on_wayland TEXT: a Wayland program copies TEXT, as a user
+# copying in another window would. (wlroots serves it to X programs only
+# while an X window has the focus.)
+copy_elsewhere_on_wayland() {
+    stop_process "${other_copy:-}"
+    sway_start wl-copy --foreground -- "$1" >/dev/null 2>&1
+    other_copy=$sway_started
+    expect_wayland_clipboard "$1"
+}
+
+# expect_kept EXPECTED HOW: after the program ended, X and Wayland programs
+# read EXPECTED, nothing shows, and another program's copy ends what kept it.
+expect_kept() {
+    expect_clipboard "$1"
+    expect_wayland_clipboard "$1"
+    no_windows
+    log "$2: xclip and wl-paste read \"$1\", kept by $(holders | tr '\n' ' ')"
+    copy_elsewhere_on_wayland "copied after $2"
+    poll "$exit_timeout" no_holders ||
+        fail "still running after another program copied: $(holders | tr '\n' ' ')"
+    log "$2: another program's copy ended what kept the code"
+}
+
+private_environment
+unset QT_QPA_PLATFORM
+start_sway --xwayland
+sway_check_access "$huevix" "$(dirname "$huevix")/huevix-clipboard"
+route_to_sway timeout xdotool xclip wl-paste
+
+# On XWayland, the program's default in a Wayland session with an X display.
+prepare_run_folder
+sway_launch_program
+wait_for_window "Huevix 98"
+wait_for_sway_focus "Huevix 98"
+copy ctrl+t "#FFFFFF"
+key ctrl+q
+expect_exit "File > Exit (Ctrl+Q) on XWayland"
+expect_kept "#FFFFFF" "on XWayland"
+
+# On XWayland where wl-copy is missing: the keeper does not trust XWayland's
+# CLIPBOARD_MANAGER, which says it saved and keeps nothing, and goes on
+# serving X programs.
+prepare_run_folder
+sway_launch_program PATH=/nonexistent
+wait_for_window "Huevix 98"
+wait_for_sway_focus "Huevix 98"
+copy ctrl+h "0xFFFFFF"
+key ctrl+q
+expect_exit "File > Exit (Ctrl+Q) on XWayland, without wl-copy"
+expect_clipboard "0xFFFFFF"
+no_windows
+[ -n "$(holders)" ] || fail "nothing keeps the code without wl-copy"
+log "on XWayland without wl-copy: xclip reads \"0xFFFFFF\", kept by $(holders | tr '\n' ' ')"
+copy_elsewhere_on_wayland "copied after the run without wl-copy"
+poll "$exit_timeout" no_holders ||
+    fail "still running after another program copied: $(holders | tr '\n' ' ')"
+
+# On Wayland itself.
+start_sway_keyboard
+prepare_run_folder
+QT_QPA_PLATFORM=wayland sway_launch_program
+wait_for_sway_focus "Huevix 98"
+sway_key ctrl+g
+expect_wayland_clipboard "RGB(255, 255, 255)"
+sway_key ctrl+q
+expect_exit "File > Exit (Ctrl+Q) on Wayland"
+expect_kept "RGB(255, 255, 255)" "on Wayland"
+
+log "passed"
