@@ -50,7 +50,7 @@ QString describe(const QDBusError &error, int timeout)
     const QString name = error.name();
     if (error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout ||
         error.type() == QDBusError::TimedOut)
-        return translated("The desktop portal did not answer within %1 seconds.")
+        return translated("The desktop portal did not answer within %1 s.")
             .arg((timeout + 999) / 1000);
     if (error.type() == QDBusError::ServiceUnknown ||
         name.startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn.")) ||
@@ -208,6 +208,9 @@ void PortalPicker::callFinished(QDBusPendingCallWatcher *call)
     call->deleteLater();
     const QDBusPendingReply<QDBusObjectPath> reply = *call;
     if (reply.isError()) {
+        // A portal that answers late might still start picking.
+        if (reply.error().type() == QDBusError::NoReply || reply.error().type() == QDBusError::Timeout)
+            sendClose(m_path);
         fail(describe(reply.error(), m_callTimeout));
         return;
     }

@@ -68,6 +68,10 @@ public:
     // picking comes after that answer and has no limit).
     void setCallTimeout(int milliseconds) { m_callTimeout = milliseconds; }
 
+    // The object path of the request in progress, as far as it is known yet;
+    // empty while no pick is in progress.
+    QString requestPath() const { return m_path; }
+
     // The message failed() starts with.
     static QString neededMessage();
 
