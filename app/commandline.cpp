@@ -13,6 +13,7 @@ namespace {
 const QString helpName = QStringLiteral("help");
 const QString versionName = QStringLiteral("version");
 const QString printName = QStringLiteral("print");
+const QString pickName = QStringLiteral("pick");
 
 constexpr std::array<std::pair<const char *, CodeFormat>, 3> formatNames{{
     {"rgb", CodeFormat::Rgb},
@@ -56,23 +57,39 @@ constexpr std::array<std::pair<const char *, bool>, 22> qtOptions{{
     {"testability", false},
 }};
 
-// --print takes its format only after "=" or as the next argument; alone, or
-// before another option, it means the HTML code. The parser knows only options
-// that always or never take a value, so a bare one gets the default here.
-QStringList withPrintDefault(QStringList arguments)
+// --print and --pick take their format only after "=" or as the next
+// argument; alone, or before another option, they mean the HTML code. The
+// parser knows only options that always or never take a value, so a bare one
+// gets the default here.
+QStringList withFormatDefaults(QStringList arguments)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (argument == QLatin1String("--"))
             break;
-        if (argument != QLatin1String("--print") && argument != QLatin1String("-print"))
-            continue;
-        const bool valueFollows =
-            i + 1 < arguments.size() && !arguments.at(i + 1).startsWith(QLatin1Char('-'));
-        if (!valueFollows)
-            arguments[i] = QStringLiteral("--print=html");
+        for (const QString &name : {printName, pickName}) {
+            if (argument != QLatin1String("--") + name && argument != QLatin1Char('-') + name)
+                continue;
+            const bool valueFollows =
+                i + 1 < arguments.size() && !arguments.at(i + 1).startsWith(QLatin1Char('-'));
+            if (!valueFollows)
+                arguments[i] = QLatin1String("--") + name + QLatin1String("=html");
+        }
     }
     return arguments;
+}
+
+// The format named after an option, or what is wrong with it.
+std::optional<CodeFormat> formatOf(const QCommandLineParser &parser, const QString &option,
+                                   QString *error)
+{
+    const QString name = parser.value(option);
+    const std::optional<CodeFormat> format = formatNamed(name);
+    if (!format) {
+        *error = QStringLiteral("Unknown format '%1' for --%2: use rgb, hex or html.")
+                     .arg(name, option);
+    }
+    return format;
 }
 
 } // namespace
@@ -97,6 +114,13 @@ CommandLine::CommandLine(const QStringList &arguments)
                        "as the Edit menu copies it: FORMAT is rgb (RGB(255, 128, 0)), hex "
                        "(0x0080FF) or html (#FF8000, also for --print alone)."),
         QStringLiteral("FORMAT")));
+    m_parser.addOption(QCommandLineOption(
+        pickName,
+        QStringLiteral("Open no window: pick one colour from the screen and print its code on "
+                       "standard output, in a FORMAT as for --print. Exit status 0: picked, "
+                       "1: cancelled, 2: a mistake on the command line, 3: could not pick "
+                       "(the reason on standard error)."),
+        QStringLiteral("FORMAT")));
     for (const auto &[name, takesValue] : qtOptions) {
         QCommandLineOption option{QString::fromLatin1(name)};
         if (takesValue)
@@ -105,7 +129,7 @@ CommandLine::CommandLine(const QStringList &arguments)
         m_parser.addOption(option);
     }
 
-    if (!m_parser.parse(withPrintDefault(arguments))) {
+    if (!m_parser.parse(withFormatDefaults(arguments))) {
         m_request = Request::Error;
         m_error = m_parser.errorText();
         return;
@@ -124,14 +148,19 @@ CommandLine::CommandLine(const QStringList &arguments)
                       .arg(m_parser.positionalArguments().constFirst());
         return;
     }
+    if (m_parser.isSet(pickName) && m_parser.isSet(printName)) {
+        m_request = Request::Error;
+        m_error = QStringLiteral("--pick opens no window, so it cannot take --print.");
+        return;
+    }
     if (m_parser.isSet(printName)) {
-        const QString name = m_parser.value(printName);
-        m_printFormat = formatNamed(name);
-        if (!m_printFormat) {
+        m_printFormat = formatOf(m_parser, printName, &m_error);
+        if (!m_printFormat)
             m_request = Request::Error;
-            m_error =
-                QStringLiteral("Unknown format '%1' for --print: use rgb, hex or html.").arg(name);
-        }
+    }
+    if (m_parser.isSet(pickName)) {
+        m_pickFormat = formatOf(m_parser, pickName, &m_error);
+        m_request = m_pickFormat ? Request::Pick : Request::Error;
     }
 }
 
@@ -153,8 +182,9 @@ int CommandLine::answer() const
     case Request::Error:
         writeLine(stderr, QCoreApplication::applicationName() + QStringLiteral(": ") + m_error);
         std::fputs(usage().toLocal8Bit().constData(), stderr);
-        return 2;
+        return pickStatus::badCommandLine;
     case Request::Run:
+    case Request::Pick:
         break;
     }
     return 0;

@@ -16,7 +16,7 @@
 class CommandLine
 {
 public:
-    enum class Request { Run, Help, Version, Error };
+    enum class Request { Run, Pick, Help, Version, Error };
 
     // arguments[0] is the program, as in argv.
     explicit CommandLine(const QStringList &arguments);
@@ -26,6 +26,8 @@ public:
     Request request() const { return m_request; }
     // Set by --print: the code to print when the program ends.
     std::optional<CodeFormat> printFormat() const { return m_printFormat; }
+    // Set by --pick: the code to print for the one colour picked.
+    std::optional<CodeFormat> pickFormat() const { return m_pickFormat; }
     // What is wrong, in one line, for Request::Error.
     QString error() const { return m_error; }
     QString usage() const;
@@ -39,8 +41,18 @@ private:
     QCommandLineParser m_parser;
     Request m_request = Request::Run;
     std::optional<CodeFormat> m_printFormat;
+    std::optional<CodeFormat> m_pickFormat;
     QString m_error;
 };
+
+// The exit statuses of --pick, told apart by scripts.
+namespace pickStatus {
+constexpr int picked = 0;
+constexpr int cancelled = 1;
+// As for every mistake on the command line.
+constexpr int badCommandLine = 2;
+constexpr int couldNotPick = 3;
+} // namespace pickStatus
 
 // argv as the parser takes it.
 QStringList programArguments(int argc, char *argv[]);

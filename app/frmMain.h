@@ -5,12 +5,16 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <array>
+#include <optional>
+
 class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QSlider;
 class QStatusBar;
+class ScreenPicker;
 class frmAbout;
 class frmTextEd;
 
@@ -45,6 +49,11 @@ public:
     // The code the Edit menu copies for that format.
     QString colourCode(CodeFormat format) const;
 
+    // Whether Edit > Pick from Screen is picking now.
+    bool picking() const { return m_picker != nullptr; }
+    // Ends a pick in progress as a cancel: the colour held before comes back.
+    void cancelPick();
+
     QLabel *lblSamp;
     QLineEdit *txtRed;
     QSlider *sldRed;
@@ -65,6 +74,7 @@ public:
     QAction *mnuCRGB;
     QAction *mnuHex;
     QAction *mnuHTML;
+    QAction *mnuPick;
     QMenu *mnuHelp;
     QAction *mnuRead;
     QMenu *mnuWeb;
@@ -99,6 +109,7 @@ private slots:
     void mnuCRGB_Click();
     void mnuHex_Click();
     void mnuHTML_Click();
+    void mnuPick_Click();
     void mnuRead_Click();
     void mnuHP_Click();
     void mnuMV_Click();
@@ -130,6 +141,9 @@ private:
     void copyCode(const QString &code);
     void setComponentText(Component component, const QString &text);
     void placeOnScreen(QPoint position);
+    void showPickedColour(const QColor &colour);
+    void restoreColourBeforePick();
+    void endPick();
 
     QLabel *m_statusLabel = nullptr;
     QSize m_clientSize;
@@ -140,6 +154,17 @@ private:
     // cannot report the window's place.
     double m_loadedLeft = 0;
     double m_loadedTop = 0;
+    // What the window showed when the pick began, put back as it was when
+    // the pick is cancelled or fails: the texts (007 stays 007), the sliders
+    // (a text that is no number does not move its slider) and the status line.
+    struct ColourShown
+    {
+        std::array<QString, 3> texts;
+        std::array<int, 3> values;
+        QString status;
+    };
+    ScreenPicker *m_picker = nullptr;
+    std::optional<ColourShown> m_beforePick;
     QPointer<frmTextEd> m_readme;
     QPointer<frmAbout> m_about;
 };

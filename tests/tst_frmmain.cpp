@@ -451,6 +451,8 @@ void tst_frmmain::menusCarryTheirCaptionsAndKeys_data()
                             << "Copy &Hex Code" << QKeySequence("Ctrl+H");
     QTest::newRow("mnuHTML") << "mnuHTML"
                              << "Copy &HTMLCode" << QKeySequence("Ctrl+T");
+    QTest::newRow("mnuPick") << "mnuPick"
+                             << "Pick from &Screen" << QKeySequence("Ctrl+P");
     QTest::newRow("mnuRead") << "mnuRead"
                              << "Readme" << QKeySequence("F1");
     QTest::newRow("mnuHP") << "mnuHP"
