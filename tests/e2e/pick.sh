@@ -12,7 +12,7 @@ set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 programs HUEVIX CLOSEWINDOW ROOTPICTURE GRABPOINTER -- "$@"
-needs xvfb xauth xdotool x11-utils x11-xserver-utils openbox
+needs xvfb xauth xdotool x11-utils x11-xserver-utils openbox imagemagick
 
 private_environment
 start_xserver
@@ -38,6 +38,12 @@ colour_at() {
     rgb) printf 'RGB(%d, %d, %d)' "$r" "$g" "$b" ;;
     numbers) printf '%d %d %d' "$r" "$g" "$b" ;;
     esac
+}
+
+# screen_pixel X Y: the HTML code of what the screen shows at X, Y.
+screen_pixel() {
+    import -silent -window root -crop "1x1+$1+$2" +repage -depth 8 txt:- 2>/dev/null |
+        grep -o '#[0-9A-F]\{6\}' | head -n 1
 }
 
 # pointer_free: another program can grab the pointer, so picking let go of it.
@@ -162,7 +168,16 @@ poll "$event_timeout" magnifier_beside 300 300 || fail "the magnifier is not bes
 read -r mx my _ _ <<<"$(magnifier_geometry)"
 jump_x=$((mx + 20))
 jump_y=$((my + 20))
-xdotool mousemove "$jump_x" "$jump_y" click 1
+xdotool mousemove "$jump_x" "$jump_y"
+poll "$event_timeout" magnifier_beside "$jump_x" "$jump_y" ||
+    fail "the magnifier did not follow to $jump_x, $jump_y"
+# What the magnifier shows in its framed centre (at 1x, 15 cells of 8 pixels
+# inside a one-pixel border).
+read -r mx my _ _ <<<"$(magnifier_geometry)"
+shown=$(screen_pixel $((mx + 1 + 7 * 8 + 4)) $((my + 1 + 7 * 8 + 4)))
+[ "$shown" = "$(colour_at "$jump_x" "$jump_y" html)" ] ||
+    fail "the magnifier shows $shown for $jump_x, $jump_y, not $(colour_at "$jump_x" "$jump_y" html)"
+xdotool click 1
 expect_exit "a click where the magnifier was" 0
 expect_printed "$(colour_at "$jump_x" "$jump_y" html)"
 log "a click at $jump_x, $jump_y, where the magnifier had been, read the screen under it"
