@@ -14,17 +14,19 @@ constexpr int half = cells / 2;
 
 QRect clampedInto(QRect rect, const QRect &area)
 {
-    rect.moveLeft(std::clamp(rect.left(), area.left(), std::max(area.left(), area.right() - rect.width() + 1)));
-    rect.moveTop(std::clamp(rect.top(), area.top(), std::max(area.top(), area.bottom() - rect.height() + 1)));
+    rect.moveLeft(std::clamp(rect.left(), area.left(),
+                             std::max(area.left(), area.right() - rect.width() + 1)));
+    rect.moveTop(std::clamp(rect.top(), area.top(),
+                            std::max(area.top(), area.bottom() - rect.height() + 1)));
     return rect;
 }
 
 qint64 squaredDistance(QPoint point, const QRect &rect)
 {
-    const qint64 dx = point.x() < rect.left() ? rect.left() - point.x()
+    const qint64 dx = point.x() < rect.left()    ? rect.left() - point.x()
                       : point.x() > rect.right() ? point.x() - rect.right()
                                                  : 0;
-    const qint64 dy = point.y() < rect.top() ? rect.top() - point.y()
+    const qint64 dy = point.y() < rect.top()      ? rect.top() - point.y()
                       : point.y() > rect.bottom() ? point.y() - rect.bottom()
                                                   : 0;
     return dx * dx + dy * dy;

@@ -16,8 +16,7 @@ struct FreeReply
 {
     void operator()(void *reply) const { std::free(reply); }
 };
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
+template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
 
 // A channel's bits scaled to 0..255, whatever the visual's width for it.
 int channel(quint32 pixel, quint32 mask)
@@ -67,7 +66,8 @@ QList<QRect> randrMonitors(xcb_connection_t *connection, xcb_window_t root)
     QList<QRect> monitors = xineramaHeads(connection);
     if (!monitors.isEmpty())
         return monitors;
-    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection, &xcb_randr_id);
+    const xcb_query_extension_reply_t *extension =
+        xcb_get_extension_data(connection, &xcb_randr_id);
     if (!extension || !extension->present)
         return monitors;
     Reply<xcb_randr_query_version_reply_t> version(xcb_randr_query_version_reply(
@@ -120,9 +120,8 @@ X11Magnifier::X11Magnifier(xcb_connection_t *connection, xcb_screen_t *screen,
     // pixmap by itself whenever it is uncovered.
     m_window = xcb_generate_id(connection);
     const quint32 values[] = {m_pixmap, 0, 1, 1};
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0,
-                      size.width(), size.height(), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      screen->root_visual,
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, size.width(),
+                      size.height(), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT |
                           XCB_CW_SAVE_UNDER,
                       values);
@@ -151,11 +150,11 @@ QImage X11Magnifier::read(const QRect &rect) const
 {
     if (rect.isEmpty())
         return {};
-    Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
-        m_connection,
-        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root, rect.x(), rect.y(),
-                      rect.width(), rect.height(), ~0u),
-        nullptr));
+    Reply<xcb_get_image_reply_t> reply(
+        xcb_get_image_reply(m_connection,
+                            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root,
+                                          rect.x(), rect.y(), rect.width(), rect.height(), ~0u),
+                            nullptr));
     if (!reply)
         return {};
     const uint8_t *data = xcb_get_image_data(reply.get());

@@ -19,8 +19,7 @@ struct FreeReply
 {
     void operator()(void *reply) const { std::free(reply); }
 };
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
+template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
 
 // The crosshair of X's cursor font.
 constexpr uint16_t crosshairGlyph = 34;
@@ -112,8 +111,8 @@ void X11Picker::begin()
     const xcb_font_t font = xcb_generate_id(connection);
     xcb_open_font(connection, font, 6, "cursor");
     g.cursor = xcb_generate_id(connection);
-    xcb_create_glyph_cursor(connection, g.cursor, font, font, crosshairGlyph, crosshairGlyph + 1,
-                            0, 0, 0, 0xffff, 0xffff, 0xffff);
+    xcb_create_glyph_cursor(connection, g.cursor, font, font, crosshairGlyph, crosshairGlyph + 1, 0,
+                            0, 0, 0xffff, 0xffff, 0xffff);
     xcb_close_font(connection, font);
 
     Reply<xcb_grab_pointer_reply_t> pointer(xcb_grab_pointer_reply(
@@ -131,11 +130,11 @@ void X11Picker::begin()
         return;
     }
     g.pointerGrabbed = true;
-    Reply<xcb_grab_keyboard_reply_t> keyboard(xcb_grab_keyboard_reply(
-        connection,
-        xcb_grab_keyboard(connection, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                          XCB_GRAB_MODE_ASYNC),
-        nullptr));
+    Reply<xcb_grab_keyboard_reply_t> keyboard(
+        xcb_grab_keyboard_reply(connection,
+                                xcb_grab_keyboard(connection, 0, root, XCB_CURRENT_TIME,
+                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                nullptr));
     if (!keyboard || keyboard->status != XCB_GRAB_STATUS_SUCCESS) {
         const QString problem = grabProblem(keyboard ? keyboard->status : 255, "keyboard");
         release();
@@ -164,8 +163,7 @@ void X11Picker::begin()
     if (mapping) {
         g.keysymsPerKeycode = mapping->keysyms_per_keycode;
         const xcb_keysym_t *keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
-        g.keysyms.assign(keysyms,
-                         keysyms + xcb_get_keyboard_mapping_keysyms_length(mapping.get()));
+        g.keysyms.assign(keysyms, keysyms + xcb_get_keyboard_mapping_keysyms_length(mapping.get()));
     }
 
     const QScreen *screen = QGuiApplication::primaryScreen();

@@ -76,17 +76,18 @@ void tst_magnifier::placeStaysOnTheMonitorAndOffTheReadPixels_data()
 
     const QRect small(0, 0, 120, 90);
     // At 1x the magnifier is 122 x 140 and starts 19 pixels from the hotspot.
-    QTest::newRow("middle: below right") << QPoint(500, 500) << leftMonitor << 1.0
-                                         << std::optional(QRect(519, 519, 122, 140));
+    QTest::newRow("middle: below right")
+        << QPoint(500, 500) << leftMonitor << 1.0 << std::optional(QRect(519, 519, 122, 140));
     QTest::newRow("right edge: below left") << QPoint(1919, 500) << leftMonitor << 1.0
                                             << std::optional(QRect(1919 - 19 - 121, 519, 122, 140));
-    QTest::newRow("bottom edge: above right") << QPoint(500, 1079) << leftMonitor << 1.0
-                                              << std::optional(QRect(519, 1079 - 19 - 139, 122, 140));
+    QTest::newRow("bottom edge: above right")
+        << QPoint(500, 1079) << leftMonitor << 1.0
+        << std::optional(QRect(519, 1079 - 19 - 139, 122, 140));
     QTest::newRow("bottom right corner: above left")
         << QPoint(1919, 1079) << leftMonitor << 1.0
         << std::optional(QRect(1919 - 19 - 121, 1079 - 19 - 139, 122, 140));
-    QTest::newRow("top left corner") << QPoint(0, 0) << leftMonitor << 1.0
-                                     << std::optional(QRect(19, 19, 122, 140));
+    QTest::newRow("top left corner")
+        << QPoint(0, 0) << leftMonitor << 1.0 << std::optional(QRect(19, 19, 122, 140));
     // Right of the boundary the smaller monitor counts, not the screen.
     QTest::newRow("second monitor's left edge")
         << QPoint(1920, 700) << rightMonitor << 1.0
@@ -103,9 +104,8 @@ void tst_magnifier::placeStaysOnTheMonitorAndOffTheReadPixels_data()
         << QPoint(1919, 1079) << leftMonitor << 2.0
         << std::optional(QRect(1919 - 31 - 241, 1079 - 31 - 277, 242, 278));
     // A low monitor: no corner fits, so the magnifier slides along the side.
-    QTest::newRow("low monitor: beside, slid up")
-        << QPoint(50, 100) << QRect(0, 0, 1000, 150) << 1.0
-        << std::optional(QRect(69, 10, 122, 140));
+    QTest::newRow("low monitor: beside, slid up") << QPoint(50, 100) << QRect(0, 0, 1000, 150)
+                                                  << 1.0 << std::optional(QRect(69, 10, 122, 140));
     QTest::newRow("monitor smaller than the magnifier")
         << QPoint(60, 45) << small << 1.0 << std::optional<QRect>();
 }
@@ -186,8 +186,8 @@ void tst_magnifier::centreIsTheHotspotsPixel_data()
         << QPoint(0, 0) << QRect(0, 0, 8, 8) << QColor(0, 0, 0);
     QTest::newRow("right edge, cut to the screen")
         << QPoint(255, 30) << QRect(248, 23, 8, 15) << QColor(255, 30, 0);
-    QTest::newRow("hotspot outside what was read") << QPoint(10, 10) << QRect(20, 20, 5, 5)
-                                                   << QColor();
+    QTest::newRow("hotspot outside what was read")
+        << QPoint(10, 10) << QRect(20, 20, 5, 5) << QColor();
 }
 
 void tst_magnifier::centreIsTheHotspotsPixel()
@@ -251,8 +251,8 @@ void tst_magnifier::keys_data()
     QTest::newRow("Shift+Left") << uint(XK_Left) << true << Action{Kind::Move, {-10, 0}};
     QTest::newRow("Shift+Down") << uint(XK_Down) << true << Action{Kind::Move, {0, 10}};
     QTest::newRow("keypad Up") << uint(XK_KP_Up) << false << Action{Kind::Move, {0, -1}};
-    QTest::newRow("keypad Right, Shift") << uint(XK_KP_Right) << true
-                                         << Action{Kind::Move, {10, 0}};
+    QTest::newRow("keypad Right, Shift")
+        << uint(XK_KP_Right) << true << Action{Kind::Move, {10, 0}};
     QTest::newRow("a letter") << uint(XK_a) << false << Action{};
     QTest::newRow("Tab") << uint(XK_Tab) << false << Action{};
     QTest::newRow("no keysym") << 0u << false << Action{};
