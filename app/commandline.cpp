@@ -86,8 +86,8 @@ std::optional<CodeFormat> formatOf(const QCommandLineParser &parser, const QStri
     const QString name = parser.value(option);
     const std::optional<CodeFormat> format = formatNamed(name);
     if (!format) {
-        *error = QStringLiteral("Unknown format '%1' for --%2: use rgb, hex or html.")
-                     .arg(name, option);
+        *error =
+            QStringLiteral("Unknown format '%1' for --%2: use rgb, hex or html.").arg(name, option);
     }
     return format;
 }

@@ -52,9 +52,9 @@ int run(CodeFormat format)
         QCoreApplication::exit(result);
     };
     QObject::connect(picker.get(), &ScreenPicker::picked, [&](const QColor &colour) {
-        writeLine(stdout, colourCode(format, QString::number(colour.red()),
-                                     QString::number(colour.green()),
-                                     QString::number(colour.blue())));
+        writeLine(stdout,
+                  colourCode(format, QString::number(colour.red()), QString::number(colour.green()),
+                             QString::number(colour.blue())));
         finish(pickStatus::picked);
     });
     QObject::connect(picker.get(), &ScreenPicker::cancelled,

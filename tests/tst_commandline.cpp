@@ -164,8 +164,8 @@ void TestCommandLine::readsPickRequests_data()
     QTest::addColumn<QString>("error");
 
     const std::optional<CodeFormat> none;
-    QTest::newRow("--pick alone")
-        << QStringList{"--pick"} << R::Pick << std::optional(CodeFormat::Html) << QString();
+    QTest::newRow("--pick alone") << QStringList{"--pick"} << R::Pick
+                                  << std::optional(CodeFormat::Html) << QString();
     QTest::newRow("--pick=rgb") << QStringList{"--pick=rgb"} << R::Pick
                                 << std::optional(CodeFormat::Rgb) << QString();
     QTest::newRow("--pick=hex") << QStringList{"--pick=hex"} << R::Pick

@@ -136,13 +136,19 @@ void tst_pick::pickerFitsTheDesktop_data()
     QTest::addColumn<QString>("waylandDisplay");
     QTest::addColumn<QString>("platform");
     QTest::addColumn<K>("kind");
-    QTest::newRow("X11") << "" << "xcb" << K::X11;
+    QTest::newRow("X11") << ""
+                         << "xcb" << K::X11;
     // X11 sees Wayland windows as black, so XWayland picks through the portal.
-    QTest::newRow("XWayland") << "wayland-0" << "xcb" << K::Portal;
-    QTest::newRow("Wayland") << "wayland-0" << "wayland" << K::Portal;
-    QTest::newRow("Wayland with EGL") << "wayland-1" << "wayland-egl" << K::Portal;
-    QTest::newRow("offscreen") << "" << "offscreen" << K::Unavailable;
-    QTest::newRow("VNC") << "" << "vnc" << K::Unavailable;
+    QTest::newRow("XWayland") << "wayland-0"
+                              << "xcb" << K::Portal;
+    QTest::newRow("Wayland") << "wayland-0"
+                             << "wayland" << K::Portal;
+    QTest::newRow("Wayland with EGL") << "wayland-1"
+                                      << "wayland-egl" << K::Portal;
+    QTest::newRow("offscreen") << ""
+                               << "offscreen" << K::Unavailable;
+    QTest::newRow("VNC") << ""
+                         << "vnc" << K::Unavailable;
 }
 
 void tst_pick::pickerFitsTheDesktop()
@@ -245,8 +251,8 @@ void tst_pick::windowFollowsThePickAndItsEnd()
         QVERIFY(saved);
         QCOMPARE(saved->red, textsBefore.at(0));
         QCOMPARE(saved->green, textsBefore.at(1));
-        QCOMPARE(saved->blue, textsBefore.at(2).isEmpty() ? QStringLiteral("99")
-                                                          : textsBefore.at(2));
+        QCOMPARE(saved->blue,
+                 textsBefore.at(2).isEmpty() ? QStringLiteral("99") : textsBefore.at(2));
     }
     // The picker goes once the pick has ended.
     QTRY_VERIFY(!picker);
