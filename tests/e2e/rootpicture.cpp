@@ -1,6 +1,15 @@
 // Puts a picture on the screen: a plain PPM (P3) file becomes the root
 // window's background, which the X server tiles over the whole screen and
 // keeps after this program has ended, as xsetroot's are.
+//
+//   rootpicture PICTURE.ppm
+//   rootpicture --window X Y WIDTH HEIGHT PICTURE.ppm
+//
+// With --window the picture is tiled, from its top left corner, over a window
+// of that place and size instead: override-redirect, so no window manager
+// moves it, and kept by the server after this program has ended. Where the
+// root window's own image holds nothing (an X server that shows only its
+// windows, as XWayland does), such windows are the picture.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -45,14 +54,29 @@ bool readPpm(const char *path, int &width, int &height, std::vector<unsigned lon
 
 int main(int argc, char *argv[])
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s PICTURE.ppm\n", argv[0]);
+    const bool inWindow = argc == 7 && std::string(argv[1]) == "--window";
+    if (argc != 2 && !inWindow) {
+        std::fprintf(stderr, "usage: %s [--window X Y WIDTH HEIGHT] PICTURE.ppm\n", argv[0]);
         return 2;
     }
+    int place[4] = {0, 0, 0, 0};
+    if (inWindow) {
+        for (int i = 0; i < 4; ++i) {
+            char *end = nullptr;
+            const long value = std::strtol(argv[2 + i], &end, 10);
+            if (*argv[2 + i] == '\0' || *end != '\0' || value < (i < 2 ? -32768 : 1) ||
+                value > 32767) {
+                std::fprintf(stderr, "%s: bad window place or size %s\n", argv[0], argv[2 + i]);
+                return 2;
+            }
+            place[i] = int(value);
+        }
+    }
+    const char *path = argv[argc - 1];
     int width = 0, height = 0;
     std::vector<unsigned long> rgb;
-    if (!readPpm(argv[1], width, height, rgb)) {
-        std::fprintf(stderr, "%s: %s is no plain PPM file with 255 levels\n", argv[0], argv[1]);
+    if (!readPpm(path, width, height, rgb)) {
+        std::fprintf(stderr, "%s: %s is no plain PPM file with 255 levels\n", argv[0], path);
         return 1;
     }
     Display *display = XOpenDisplay(nullptr);
@@ -78,11 +102,25 @@ int main(int argc, char *argv[])
     }
     const GC gc = XCreateGC(display, pixmap, 0, nullptr);
     XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, unsigned(width), unsigned(height));
-    XSetWindowBackgroundPixmap(display, root, pixmap);
-    XClearWindow(display, root);
+    if (inWindow) {
+        XSetWindowAttributes attributes{};
+        attributes.background_pixmap = pixmap;
+        attributes.override_redirect = True;
+        const Window window = XCreateWindow(
+            display, root, place[0], place[1], unsigned(place[2]), unsigned(place[3]), 0,
+            int(depth), InputOutput, visual, CWBackPixmap | CWOverrideRedirect, &attributes);
+        XStoreName(display, window, "Huevix 98 test picture");
+        XMapRaised(display, window);
+        // The window outlives this connection.
+        XSetCloseDownMode(display, RetainPermanent);
+    } else {
+        XSetWindowBackgroundPixmap(display, root, pixmap);
+        XClearWindow(display, root);
+    }
     XFreeGC(display, gc);
     XDestroyImage(image);
     XFreePixmap(display, pixmap);
+    XSync(display, False);
     XCloseDisplay(display);
     return 0;
 }
