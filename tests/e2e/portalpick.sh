@@ -13,6 +13,11 @@
 # user's Esc does, or waits. Everything else is the real thing: the program on
 # XWayland (its default in a Wayland session) and on Wayland itself, by Edit >
 # Pick from Screen and by --pick, and a session bus without the portal.
+#
+# wlroots' backend answers slurp's Esc as a failure ("ended otherwise", 2), so
+# a cancel ("cancelled", 1) goes through the real portal from a stand-in
+# backend, pickbackend.py, that answers as GNOME's and KDE's do when the
+# person cancels there.
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -69,13 +74,16 @@ EOF
 chmod 755 "$portal/bin/slurp"
 
 # bus_config FILE SOCKET [SERVICEDIR]: a session bus's configuration; with
-# SERVICEDIR it starts the services found there on demand.
+# SERVICEDIRs it starts the services found there on demand.
 bus_config() {
     {
         echo '<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"'
         echo ' "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">'
         echo "<busconfig><type>session</type><listen>unix:path=$2</listen>"
-        [ $# -lt 3 ] || echo "<servicedir>$3</servicedir>"
+        local dir
+        for dir in "${@:3}"; do
+            echo "<servicedir>$dir</servicedir>"
+        done
         echo '<auth>EXTERNAL</auth><policy context="default">'
         echo '<allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>'
         echo '<allow own="*"/></policy></busconfig>'
@@ -83,6 +91,19 @@ bus_config() {
 }
 bus_config "$portal/portal-bus.conf" "$portal/portal-bus" /usr/share/dbus-1/services
 bus_config "$portal/bare-bus.conf" "$portal/bare-bus"
+
+# The stand-in backend that cancels: the portal on the cancel bus finds it,
+# and the GTK backend for Access, in a folder of portal files of their own.
+mkdir -p "$portal/portals" "$portal/services"
+cp /usr/share/xdg-desktop-portal/portals/gtk.portal "$portal/portals/"
+printf '%s\n' '[portal]' 'DBusName=org.freedesktop.impl.portal.desktop.huevixtest' \
+    'Interfaces=org.freedesktop.impl.portal.Screenshot;' 'UseIn=sway;' \
+    >"$portal/portals/huevixtest.portal"
+printf '%s\n' '[D-BUS Service]' 'Name=org.freedesktop.impl.portal.desktop.huevixtest' \
+    "Exec=/usr/bin/python3 $source_dir/tests/e2e/pickbackend.py $portal/backend.log" \
+    >"$portal/services/huevixtest.service"
+bus_config "$portal/cancel-bus.conf" "$portal/cancel-bus" /usr/share/dbus-1/services \
+    "$portal/services"
 sway_give "$portal"
 
 # start_bus NAME: starts the session bus configured in $portal/NAME.conf in
@@ -115,6 +136,8 @@ start_session() {
     }
     portal_bus=$(start_bus portal-bus)
     bare_bus=$(start_bus bare-bus)
+    # The portal it starts reads its portal files from there.
+    cancel_bus=$(XDG_DESKTOP_PORTAL_DIR="$portal/portals" start_bus cancel-bus)
     export DBUS_SESSION_BUS_ADDRESS=$portal_bus
     route_to_sway xdotool xclip timeout
 }
@@ -168,9 +191,27 @@ pick_command() {
     log "huevix $* ended with status $pick_status${expected_output:+, printing $expected_output}"
 }
 
+# What the program says when it cannot pick on Wayland, before the reason.
+needed_message="Picking a colour from the screen on Wayland needs the desktop portal (xdg-desktop-portal) with a backend that can pick colours: GNOME's, KDE's, or wlroots' with grim and slurp."
 expect_needs_portal() {
-    grep -q 'needs the desktop portal' <<<"$pick_errors" ||
+    grep -qF "huevix: $needed_message" <<<"$pick_errors" ||
         fail "standard error does not say what picking needs: $pick_errors"
+}
+
+# The stand-in backend's cancels.
+backend_answers_cancel() { rm -f "$portal/backend.log"; }
+backend_asked() { [ -s "$portal/backend.log" ]; }
+expect_backend_asked() {
+    poll "$event_timeout" backend_asked || portal_fail "the portal never asked the stand-in backend"
+    [ "$(cat "$portal/backend.log")" = PickColor ] ||
+        portal_fail "the stand-in backend was asked $(tr '\n' ' ' <"$portal/backend.log")"
+}
+cancelled_command() {
+    backend_answers_cancel
+    DBUS_SESSION_BUS_ADDRESS=$cancel_bus pick_command 1 "" --pick
+    expect_backend_asked
+    [ -z "$pick_errors" ] || fail "a cancel said: $pick_errors"
+    log "... when the pick was cancelled"
 }
 
 pick_commands() {
@@ -189,6 +230,8 @@ pick_commands() {
     expect_slurp_asked
     expect_needs_portal
     log "... when slurp was cancelled"
+
+    cancelled_command
 
     DBUS_SESSION_BUS_ADDRESS=$bare_bus pick_command 3 "" --pick
     expect_needs_portal
@@ -311,6 +354,24 @@ window_pick() {
     log "on $platform Pick from Screen took $code from the screen"
 }
 
+# window_cancelled PLATFORM: Edit > Pick from Screen in the window on
+# PLATFORM, which the stand-in backend cancels: no message, nothing changes.
+window_cancelled() {
+    platform=$1
+    backend_answers_cancel
+    prepare_run_folder 10 20 30 3000 4500
+    QT_QPA_PLATFORM=${platform/xcb/} DBUS_SESSION_BUS_ADDRESS=$cancel_bus sway_launch_program
+    wait_for_sway_focus "Huevix 98"
+    window_ready
+    press ctrl+p
+    expect_backend_asked
+    expect_shown "#0A141E"
+    wait_for_sway_focus "Huevix 98"
+    close_window
+    expect_colour_saved 10 20 30
+    log "on $platform Pick from Screen cancelled: no message, and nothing changed"
+}
+
 # window_cannot_pick PLATFORM ANSWER WHY: Edit > Pick from Screen in the
 # window on PLATFORM shows a message box, and the colour stays as it was.
 window_cannot_pick() {
@@ -338,6 +399,7 @@ pick_commands
 pick_command_ended ""
 window_pick xcb "11,20 1x1" "#669933" 102 153 51
 window_cannot_pick xcb cancel "cancelled in slurp"
+window_cancelled xcb
 DBUS_SESSION_BUS_ADDRESS=$bare_bus window_cannot_pick xcb "11,20 1x1" "without a portal"
 
 # On Wayland itself.
@@ -346,9 +408,11 @@ QT_QPA_PLATFORM=wayland pick_command 0 "#C0FFEE" --pick
 QT_QPA_PLATFORM=wayland DBUS_SESSION_BUS_ADDRESS=$bare_bus pick_command 3 "" --pick
 expect_needs_portal
 log "... on a session bus without the portal"
+cancelled_command
 pick_command_ended wayland
 window_pick wayland "100,101 1x1" "#C0FFEE" 192 255 238
 window_cannot_pick wayland cancel "cancelled in slurp"
+window_cancelled wayland
 DBUS_SESSION_BUS_ADDRESS=$bare_bus window_cannot_pick wayland "11,20 1x1" "without a portal"
 
 stop_sway
