@@ -27,7 +27,7 @@ programs HUEVIX -- "$@"
 # the GTK one has.
 needs sway swaybg xwayland qt6-wayland xdg-desktop-portal xdg-desktop-portal-wlr \
     xdg-desktop-portal-gtk grim pipewire dbus-daemon wtype wl-clipboard xdotool xclip \
-    imagemagick python3
+    imagemagick python3 python3-gi
 source "$source_dir/tests/e2e/sway.sh"
 
 private_environment

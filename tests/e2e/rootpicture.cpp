@@ -106,9 +106,9 @@ int main(int argc, char *argv[])
         XSetWindowAttributes attributes{};
         attributes.background_pixmap = pixmap;
         attributes.override_redirect = True;
-        const Window window = XCreateWindow(
-            display, root, place[0], place[1], unsigned(place[2]), unsigned(place[3]), 0,
-            int(depth), InputOutput, visual, CWBackPixmap | CWOverrideRedirect, &attributes);
+        const Window window = XCreateWindow(display, root, place[0], place[1], unsigned(place[2]),
+                                            unsigned(place[3]), 0, int(depth), InputOutput, visual,
+                                            CWBackPixmap | CWOverrideRedirect, &attributes);
         XStoreName(display, window, "Huevix 98 test picture");
         XMapRaised(display, window);
         // The window outlives this connection.
