@@ -19,6 +19,7 @@ const QString printName = QStringLiteral("print");
 const QString colourName = QStringLiteral("colour");
 // What an error shows of a code it could not read.
 constexpr qsizetype shownCodeLength = 40;
+const QString pickName = QStringLiteral("pick");
 
 constexpr std::array<std::pair<const char *, CodeFormat>, 3> formatNames{{
     {"rgb", CodeFormat::Rgb},
@@ -71,10 +72,11 @@ bool isColourOption(const QString &argument)
     return false;
 }
 
-// --print takes its format only after "=" or as the next argument; alone, or
-// before another option, it means the HTML code. The parser knows only options
-// that always or never take a value, so a bare one gets the default here.
-QStringList withPrintDefault(QStringList arguments)
+// --print and --pick take their format only after "=" or as the next
+// argument; alone, or before another option, they mean the HTML code. The
+// parser knows only options that always or never take a value, so a bare one
+// gets the default here.
+QStringList withFormatDefaults(QStringList arguments)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
@@ -85,14 +87,29 @@ QStringList withPrintDefault(QStringList arguments)
             ++i;
             continue;
         }
-        if (argument != QLatin1String("--print") && argument != QLatin1String("-print"))
-            continue;
-        const bool valueFollows =
-            i + 1 < arguments.size() && !arguments.at(i + 1).startsWith(QLatin1Char('-'));
-        if (!valueFollows)
-            arguments[i] = QStringLiteral("--print=html");
+        for (const QString &name : {printName, pickName}) {
+            if (argument != QLatin1String("--") + name && argument != QLatin1Char('-') + name)
+                continue;
+            const bool valueFollows =
+                i + 1 < arguments.size() && !arguments.at(i + 1).startsWith(QLatin1Char('-'));
+            if (!valueFollows)
+                arguments[i] = QLatin1String("--") + name + QLatin1String("=html");
+        }
     }
     return arguments;
+}
+
+// The format named after an option, or what is wrong with it.
+std::optional<CodeFormat> formatOf(const QCommandLineParser &parser, const QString &option,
+                                   QString *error)
+{
+    const QString name = parser.value(option);
+    const std::optional<CodeFormat> format = formatNamed(name);
+    if (!format) {
+        *error =
+            QStringLiteral("Unknown format '%1' for --%2: use rgb, hex or html.").arg(name, option);
+    }
+    return format;
 }
 
 } // namespace
@@ -124,6 +141,13 @@ CommandLine::CommandLine(const QStringList &arguments)
                        "such as '#336699', 'rgb(51, 102, 153)', 0x996633 (blue, green, red) or "
                        "a name such as steelblue."),
         QStringLiteral("CODE")));
+    m_parser.addOption(QCommandLineOption(
+        pickName,
+        QStringLiteral("Open no window: pick one colour from the screen and print its code on "
+                       "standard output, in a FORMAT as for --print. Exit status 0: picked, "
+                       "1: cancelled, 2: a mistake on the command line, 3: could not pick "
+                       "(the reason on standard error)."),
+        QStringLiteral("FORMAT")));
     for (const auto &[name, takesValue] : qtOptions) {
         QCommandLineOption option{QString::fromLatin1(name)};
         if (takesValue)
@@ -132,7 +156,7 @@ CommandLine::CommandLine(const QStringList &arguments)
         m_parser.addOption(option);
     }
 
-    if (!m_parser.parse(withPrintDefault(arguments))) {
+    if (!m_parser.parse(withFormatDefaults(arguments))) {
         m_request = Request::Error;
         m_error = m_parser.errorText();
         return;
@@ -151,24 +175,36 @@ CommandLine::CommandLine(const QStringList &arguments)
                       .arg(m_parser.positionalArguments().constFirst());
         return;
     }
+    if (m_parser.isSet(pickName) && m_parser.isSet(printName)) {
+        m_request = Request::Error;
+        m_error = QStringLiteral("--pick opens no window, so it cannot take --print.");
+        return;
+    }
     if (m_parser.isSet(printName)) {
-        const QString name = m_parser.value(printName);
-        m_printFormat = formatNamed(name);
+        m_printFormat = formatOf(m_parser, printName, &m_error);
         if (!m_printFormat) {
             m_request = Request::Error;
-            m_error =
-                QStringLiteral("Unknown format '%1' for --print: use rgb, hex or html.").arg(name);
             return;
         }
     }
     if (m_parser.isSet(colourName)) {
+        if (m_parser.isSet(pickName)) {
+            m_request = Request::Error;
+            m_error = QStringLiteral("--pick opens no window, so it cannot take --colour.");
+            return;
+        }
         const QString code = m_parser.value(colourName);
         m_colour = readColourCode(code);
         if (!m_colour) {
             m_request = Request::Error;
             m_error = QStringLiteral("Not a colour code for --colour: '%1'.")
                           .arg(oneLinePreview(code, shownCodeLength));
+            return;
         }
+    }
+    if (m_parser.isSet(pickName)) {
+        m_pickFormat = formatOf(m_parser, pickName, &m_error);
+        m_request = m_pickFormat ? Request::Pick : Request::Error;
     }
 }
 
@@ -190,8 +226,9 @@ int CommandLine::answer() const
     case Request::Error:
         writeLine(stderr, QCoreApplication::applicationName() + QStringLiteral(": ") + m_error);
         std::fputs(usage().toLocal8Bit().constData(), stderr);
-        return 2;
+        return pickStatus::badCommandLine;
     case Request::Run:
+    case Request::Pick:
         break;
     }
     return 0;

@@ -17,7 +17,7 @@
 class CommandLine
 {
 public:
-    enum class Request { Run, Help, Version, Error };
+    enum class Request { Run, Pick, Help, Version, Error };
 
     // arguments[0] is the program, as in argv.
     explicit CommandLine(const QStringList &arguments);
@@ -29,6 +29,8 @@ public:
     std::optional<CodeFormat> printFormat() const { return m_printFormat; }
     // Set by --colour (or --color): the colour the window opens with.
     const std::optional<ReadCode> &colour() const { return m_colour; }
+    // Set by --pick: the code to print for the one colour picked.
+    std::optional<CodeFormat> pickFormat() const { return m_pickFormat; }
     // What is wrong, in one line, for Request::Error.
     QString error() const { return m_error; }
     QString usage() const;
@@ -43,8 +45,18 @@ private:
     Request m_request = Request::Run;
     std::optional<CodeFormat> m_printFormat;
     std::optional<ReadCode> m_colour;
+    std::optional<CodeFormat> m_pickFormat;
     QString m_error;
 };
+
+// The exit statuses of --pick, told apart by scripts.
+namespace pickStatus {
+constexpr int picked = 0;
+constexpr int cancelled = 1;
+// As for every mistake on the command line.
+constexpr int badCommandLine = 2;
+constexpr int couldNotPick = 3;
+} // namespace pickStatus
 
 // argv as the parser takes it.
 QStringList programArguments(int argc, char *argv[]);

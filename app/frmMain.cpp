@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "app/statefile.h"
 #include "options/frmOptions.h"
+#include "pick/picker.h"
 #include "readme/frmTextEd.h"
 #include "shell/shell.h"
 #include "toolkit/legacyfont.h"
@@ -115,7 +116,8 @@ QFont fieldFont(const QLineEdit *field)
     qreal width = startWidth;
     while (font.pointSizeF() > 4 && width > room) {
         font.setPointSizeF(font.pointSizeF() - 0.25);
-        if (scales && startWidth * pixelsOf(font.pointSizeF(), dpi) / startPixels > room + tolerance)
+        if (scales &&
+            startWidth * pixelsOf(font.pointSizeF(), dpi) / startPixels > room + tolerance)
             continue;
         width = threeDigits(font, field);
     }
@@ -308,6 +310,8 @@ void frmMain::buildMenus()
     // Ctrl+V stays the fields' own paste.
     mnuPaste = item(mnuEdit, QStringLiteral("mnuPaste"), QStringLiteral("&Paste Code"),
                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), &frmMain::mnuPaste_Click);
+    mnuPick = item(mnuEdit, QStringLiteral("mnuPick"), QStringLiteral("Pick from &Screen"),
+                   QKeySequence(Qt::CTRL | Qt::Key_P), &frmMain::mnuPick_Click);
 
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
@@ -772,6 +776,79 @@ void frmMain::mnuHTML_Click()
     copyCode(colourCode(CodeFormat::Html));
 }
 
+void frmMain::mnuPick_Click()
+{
+    if (m_picker)
+        return;
+    ColourShown shown;
+    for (Component c : {Component::Red, Component::Green, Component::Blue}) {
+        const Row r = row(c);
+        shown.texts[static_cast<int>(c)] = r.field->text();
+        shown.values[static_cast<int>(c)] = r.slider->value();
+    }
+    shown.status = statusLine();
+    m_beforePick = shown;
+    m_picker = screenPicker::make(this).release();
+    connect(m_picker, &ScreenPicker::hovered, this, &frmMain::showPickedColour);
+    connect(m_picker, &ScreenPicker::picked, this, [this](const QColor &colour) {
+        showPickedColour(colour);
+        endPick();
+    });
+    connect(m_picker, &ScreenPicker::cancelled, this, [this] {
+        restoreColourBeforePick();
+        endPick();
+    });
+    connect(m_picker, &ScreenPicker::failed, this, [this](const QString &message) {
+        restoreColourBeforePick();
+        endPick();
+        messageBox::show(this, message, QStringLiteral("Pick from Screen"));
+    });
+    m_picker->start();
+}
+
+void frmMain::showPickedColour(const QColor &colour)
+{
+    // As if the numbers had been typed: the model brings every view along.
+    setComponentText(Component::Red, QString::number(colour.red()));
+    setComponentText(Component::Green, QString::number(colour.green()));
+    setComponentText(Component::Blue, QString::number(colour.blue()));
+}
+
+void frmMain::restoreColourBeforePick()
+{
+    if (!m_beforePick)
+        return;
+    const ColourShown &shown = *m_beforePick;
+    const Component components[] = {Component::Red, Component::Green, Component::Blue};
+    // The sliders first, which also rewrites their fields with plain numbers;
+    // then the texts as they were, which now move no slider.
+    for (Component c : components)
+        row(c).slider->setValue(shown.values[static_cast<int>(c)]);
+    for (Component c : components)
+        row(c).field->setText(shown.texts[static_cast<int>(c)]);
+    setStatusLine(shown.status);
+}
+
+void frmMain::endPick()
+{
+    m_beforePick.reset();
+    // The picker may still be inside the signal that ended the pick.
+    if (m_picker)
+        m_picker->deleteLater();
+    m_picker = nullptr;
+}
+
+void frmMain::cancelPick()
+{
+    if (m_picker)
+        m_picker->cancel();
+    // A picker that had nothing left to cancel still leaves the colour as it was.
+    if (m_picker) {
+        restoreColourBeforePick();
+        endPick();
+    }
+}
+
 void frmMain::mnuOption_Click()
 {
     auto *options = new frmOptions(this);
@@ -859,5 +936,7 @@ void frmMain::closeEvent(QCloseEvent *event)
 
 void frmMain::Form_Unload()
 {
+    // Closing while picking saves the colour held before the pick.
+    cancelPick();
     saveCurrentState();
 }

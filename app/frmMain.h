@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <array>
 #include <optional>
 
 class QAction;
@@ -14,6 +15,7 @@ class QLineEdit;
 class QMenu;
 class QSlider;
 class QStatusBar;
+class ScreenPicker;
 class frmAbout;
 class frmTextEd;
 
@@ -51,6 +53,11 @@ public:
     // that the sliders, swatches, sample and status line follow.
     void setColour(int red, int green, int blue);
 
+    // Whether Edit > Pick from Screen is picking now.
+    bool picking() const { return m_picker != nullptr; }
+    // Ends a pick in progress as a cancel: the colour held before comes back.
+    void cancelPick();
+
     QLabel *lblSamp;
     QLineEdit *txtRed;
     QSlider *sldRed;
@@ -72,6 +79,7 @@ public:
     QAction *mnuHex;
     QAction *mnuHTML;
     QAction *mnuPaste;
+    QAction *mnuPick;
     QMenu *mnuHelp;
     QAction *mnuRead;
     QMenu *mnuWeb;
@@ -110,6 +118,7 @@ private slots:
     void mnuHex_Click();
     void mnuHTML_Click();
     void mnuPaste_Click();
+    void mnuPick_Click();
     void mnuRead_Click();
     void mnuHP_Click();
     void mnuMV_Click();
@@ -149,6 +158,9 @@ private:
     void lblSamp_MouseMove(const QPoint &at, Qt::MouseButtons buttons);
     void setComponentText(Component component, const QString &text);
     void placeOnScreen(QPoint position);
+    void showPickedColour(const QColor &colour);
+    void restoreColourBeforePick();
+    void endPick();
 
     QLabel *m_statusLabel = nullptr;
     QSize m_clientSize;
@@ -161,6 +173,17 @@ private:
     double m_loadedTop = 0;
     // Where a press on the sample began, which may become a drag of its colour.
     std::optional<QPoint> m_sampleDragStart;
+    // What the window showed when the pick began, put back as it was when
+    // the pick is cancelled or fails: the texts (007 stays 007), the sliders
+    // (a text that is no number does not move its slider) and the status line.
+    struct ColourShown
+    {
+        std::array<QString, 3> texts;
+        std::array<int, 3> values;
+        QString status;
+    };
+    ScreenPicker *m_picker = nullptr;
+    std::optional<ColourShown> m_beforePick;
     QPointer<frmTextEd> m_readme;
     QPointer<frmAbout> m_about;
 };

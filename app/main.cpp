@@ -1,6 +1,7 @@
 #include "app/clipboardkeeper.h"
 #include "app/commandline.h"
 #include "app/frmMain.h"
+#include "app/pickcommand.h"
 #include "app/platform.h"
 #include "app/sessionend.h"
 #include "toolkit/windowlifetime.h"
@@ -10,6 +11,17 @@
 int main(int argc, char *argv[])
 {
     const CommandLine commandLine(programArguments(argc, argv));
+    if (commandLine.request() == CommandLine::Request::Pick) {
+        platform::choose(argc, argv);
+        const QString problem = pickCommand::displayProblem(programArguments(argc, argv));
+        if (!problem.isEmpty()) {
+            QCoreApplication core(argc, argv);
+            writeLine(stderr, QCoreApplication::applicationName() + QStringLiteral(": ") + problem);
+            return pickStatus::couldNotPick;
+        }
+        QApplication app(argc, argv);
+        return pickCommand::run(*commandLine.pickFormat());
+    }
     if (commandLine.request() != CommandLine::Request::Run) {
         // No window, so no display is needed to answer.
         QCoreApplication core(argc, argv);

@@ -14,6 +14,9 @@ SessionEnd::SessionEnd(frmMain *window) : m_window(window), m_signals({SIGTERM, 
 
 void SessionEnd::endSession()
 {
+    // A pick in progress lets go of the pointer and the keyboard first and
+    // puts the colour held before it back, which the close then saves.
+    m_window->cancelPick();
     // The main window refuses to close while the options window keeps it
     // disabled; the options end as their Cancel button ends them.
     for (QWidget *window : QApplication::topLevelWidgets()) {

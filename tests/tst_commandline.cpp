@@ -23,6 +23,8 @@ private slots:
     void readsRequests();
     void readsTheColour_data();
     void readsTheColour();
+    void readsPickRequests_data();
+    void readsPickRequests();
     void answersWithoutAWindow_data();
     void answersWithoutAWindow();
     void signalEndsThroughTheClosePath_data();
@@ -210,6 +212,59 @@ void TestCommandLine::readsTheColour()
         QCOMPARE(QColor(read->red, read->green, read->blue), QColor::fromString(colour));
 }
 
+void TestCommandLine::readsPickRequests_data()
+{
+    using R = CommandLine::Request;
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<R>("request");
+    QTest::addColumn<std::optional<CodeFormat>>("pickFormat");
+    QTest::addColumn<QString>("error");
+
+    const std::optional<CodeFormat> none;
+    QTest::newRow("--pick alone") << QStringList{"--pick"} << R::Pick
+                                  << std::optional(CodeFormat::Html) << QString();
+    QTest::newRow("--pick=rgb") << QStringList{"--pick=rgb"} << R::Pick
+                                << std::optional(CodeFormat::Rgb) << QString();
+    QTest::newRow("--pick=hex") << QStringList{"--pick=hex"} << R::Pick
+                                << std::optional(CodeFormat::Hex) << QString();
+    QTest::newRow("format as the next argument")
+        << QStringList{"--pick", "rgb"} << R::Pick << std::optional(CodeFormat::Rgb) << QString();
+    QTest::newRow("--pick before another option")
+        << QStringList{"--pick", "-platform", "xcb"} << R::Pick << std::optional(CodeFormat::Html)
+        << QString();
+    QTest::newRow("one dash") << QStringList{"-pick=hex"} << R::Pick
+                              << std::optional(CodeFormat::Hex) << QString();
+    QTest::newRow("help wins") << QStringList{"--pick", "--help"} << R::Help << none << QString();
+    QTest::newRow("bad format") << QStringList{"--pick=cmyk"} << R::Error << none
+                                << QStringLiteral(
+                                       "Unknown format 'cmyk' for --pick: use rgb, hex or html.");
+    QTest::newRow("bad format as the next argument")
+        << QStringList{"--pick", "HTML"} << R::Error << none
+        << QStringLiteral("Unknown format 'HTML' for --pick: use rgb, hex or html.");
+    QTest::newRow("with --print") << QStringList{"--pick", "--print"} << R::Error << none
+                                  << QStringLiteral(
+                                         "--pick opens no window, so it cannot take --print.");
+    QTest::newRow("with --colour")
+        << QStringList{"--colour", "#336699", "--pick"} << R::Error << none
+        << QStringLiteral("--pick opens no window, so it cannot take --colour.");
+    QTest::newRow("an argument") << QStringList{"--pick=rgb", "x"} << R::Error << none
+                                 << QStringLiteral("Unexpected argument 'x'.");
+}
+
+void TestCommandLine::readsPickRequests()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(CommandLine::Request, request);
+    QFETCH(std::optional<CodeFormat>, pickFormat);
+    QFETCH(QString, error);
+
+    const CommandLine commandLine(withProgram(arguments));
+    QCOMPARE(commandLine.request(), request);
+    QCOMPARE(commandLine.pickFormat(), pickFormat);
+    QCOMPARE(commandLine.printFormat(), std::optional<CodeFormat>());
+    QCOMPARE(commandLine.error(), error);
+}
+
 void TestCommandLine::answersWithoutAWindow_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -238,6 +293,16 @@ void TestCommandLine::answersWithoutAWindow_data()
     QTest::newRow("--color out of range")
         << QStringList{"--color=0x1000000"} << QString()
         << QStringLiteral("huevix: Not a colour code for --colour: '0x1000000'.\n") + usage << 2;
+    QTest::newRow("bad --pick format")
+        << QStringList{"--pick=rgba"} << QString()
+        << QStringLiteral("huevix: Unknown format 'rgba' for --pick: use rgb, hex or html.\n") +
+               usage
+        << 2;
+    QTest::newRow("--pick without a display")
+        << QStringList{"--pick"} << QString()
+        << QStringLiteral("huevix: Picking a colour from the screen needs a display: neither "
+                          "DISPLAY nor WAYLAND_DISPLAY is set.\n")
+        << 3;
     QTest::newRow("an argument") << QStringList{"config.ini"} << QString()
                                  << QStringLiteral("huevix: Unexpected argument 'config.ini'.\n") +
                                         usage
@@ -277,8 +342,8 @@ void TestCommandLine::answersWithoutAWindow()
     } else {
         QCOMPARE(out, output);
     }
-    if (errorOutput.isEmpty()) {
-        QCOMPARE(err, QString());
+    if (!errorOutput.contains(QLatin1String("Usage: "))) {
+        QCOMPARE(err, errorOutput);
     } else {
         QVERIFY2(err.startsWith(errorOutput), qPrintable(err));
         QVERIFY2(err.contains(QLatin1String("--print <FORMAT>")), qPrintable(err));

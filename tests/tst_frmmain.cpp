@@ -506,6 +506,8 @@ void tst_frmmain::menusCarryTheirCaptionsAndKeys_data()
                              << "Copy &HTMLCode" << QKeySequence("Ctrl+T");
     QTest::newRow("mnuPaste") << "mnuPaste"
                               << "&Paste Code" << QKeySequence("Ctrl+Shift+V");
+    QTest::newRow("mnuPick") << "mnuPick"
+                             << "Pick from &Screen" << QKeySequence("Ctrl+P");
     QTest::newRow("mnuRead") << "mnuRead"
                              << "Readme" << QKeySequence("F1");
     QTest::newRow("mnuHP") << "mnuHP"

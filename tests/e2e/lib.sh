@@ -118,7 +118,10 @@ needs() { "$source_dir/scripts/install-deps" "$@"; }
 app_running() { [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; }
 app_ended() { ! app_running; }
 
+# start_xserver [WIDTHxHEIGHTxDEPTH]: an Xvfb of the test's own, 1024x768x24 unless
+# told; exports DISPLAY and XAUTHORITY.
 start_xserver() {
+    local size=${1:-1024x768x24}
     export XAUTHORITY="$work/xauthority"
     local cookie
     cookie=$(mcookie)
@@ -129,7 +132,7 @@ start_xserver() {
     # -displayfd lets the server take the first free display number itself, so
     # parallel runs cannot collide; it writes the number once it accepts clients.
     Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -noreset \
-        -screen 0 1024x768x24 -dpi 96 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+        -screen 0 "$size" -dpi 96 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     server_pids+=("$xvfb_pid")
     display_written() { grep -q '^[0-9][0-9]*$' "$work/display"; }

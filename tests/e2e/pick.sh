@@ -1,0 +1,302 @@
+#!/usr/bin/env bash
+# End-to-end test of picking a colour from the screen on X11, with real
+# pointer moves, clicks and keys (XTEST, through xdotool) over a known picture:
+# a small fixture of distinct colours that the X server tiles over the root
+# window, so the colour of every screen pixel is known. `--pick` with each of
+# its exit statuses, picks and cancels in the main window (the colour checked
+# in config.ini afterwards), scaled screens, the screen's edges and corners,
+# openbox, and the pointer free for another program after every pick.
+#
+#   pick.sh HUEVIX CLOSEWINDOW ROOTPICTURE GRABPOINTER
+set -euo pipefail
+
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+programs HUEVIX CLOSEWINDOW ROOTPICTURE GRABPOINTER -- "$@"
+needs xvfb xauth xdotool x11-utils x11-xserver-utils openbox imagemagick
+
+private_environment
+start_xserver
+screen_width=1024
+screen_height=768
+
+fixture="$source_dir/tests/e2e/fixtures/pick.ppm"
+"$rootpicture" "$fixture" || fail "could not put the picture on the screen"
+# The picture's numbers: P3, width, height, 255, then red, green, blue of
+# each pixel, line by line.
+mapfile -t picture < <(grep -v '^#' "$fixture" | tr -s ' \t' '\n\n' | grep -v '^$')
+tile_width=${picture[1]}
+tile_height=${picture[2]}
+
+# colour_at X Y FORMAT: the code of the screen pixel at X, Y as the program
+# prints it.
+colour_at() {
+    local i=$((4 + 3 * (($2 % tile_height) * tile_width + $1 % tile_width)))
+    local r=${picture[i]} g=${picture[i + 1]} b=${picture[i + 2]}
+    case $3 in
+    html) printf '#%02X%02X%02X' "$r" "$g" "$b" ;;
+    hex) printf '0x%02X%02X%02X' "$b" "$g" "$r" ;;
+    rgb) printf 'RGB(%d, %d, %d)' "$r" "$g" "$b" ;;
+    numbers) printf '%d %d %d' "$r" "$g" "$b" ;;
+    esac
+}
+
+# screen_pixel X Y: the HTML code of what the screen shows at X, Y.
+screen_pixel() {
+    import -silent -window root -crop "1x1+$1+$2" +repage -depth 8 txt:- 2>/dev/null |
+        grep -o '#[0-9A-F]\{6\}' | head -n 1
+}
+
+# pointer_free: another program can grab the pointer, so picking let go of it.
+pointer_free() { timeout 5 "$grabpointer" try >/dev/null; }
+expect_pointer_free() {
+    poll "$event_timeout" pointer_free || fail "the pointer is still grabbed after $1"
+}
+
+# magnifier_geometry: "X Y WIDTH HEIGHT" of the shown magnifier.
+magnifier_geometry() {
+    local id
+    id=$(xdotool search --onlyvisible --name '^Huevix 98 magnifier$' 2>/dev/null | head -n 1)
+    [ -n "$id" ] || return 1
+    xwininfo -id "$id" | awk '
+        /Absolute upper-left X:/ { x = $NF }
+        /Absolute upper-left Y:/ { y = $NF }
+        /Width:/ { w = $NF }
+        /Height:/ { h = $NF }
+        END { print x, y, w, h }'
+}
+
+# wait_for_magnifier: the grab is taken and the magnifier shown.
+wait_for_magnifier() {
+    shown_or_ended() { app_ended || magnifier_geometry >/dev/null; }
+    poll "$window_timeout" shown_or_ended || fail "no magnifier within ${window_timeout}s"
+    app_running || fail "the program ended before showing the magnifier: $(cat "$app_log")"
+}
+
+# magnifier_beside X Y: the magnifier is wholly on the screen and clear of the
+# 15 x 15 pixels it reads around X, Y (so never over the hotspot).
+magnifier_beside() {
+    local x=$1 y=$2 mx my mw mh
+    read -r mx my mw mh <<<"$(magnifier_geometry)" || return 1
+    [ "$mx" -ge 0 ] && [ "$my" -ge 0 ] && [ $((mx + mw)) -le "$screen_width" ] &&
+        [ $((my + mh)) -le "$screen_height" ] || return 1
+    [ $((mx + mw)) -le $((x - 7)) ] || [ "$mx" -gt $((x + 7)) ] ||
+        [ $((my + mh)) -le $((y - 7)) ] || [ "$my" -gt $((y + 7)) ]
+}
+
+# start_pick ARGUMENT...: `huevix --pick ARGUMENT...` in a run folder without
+# config.ini; its standard output goes to $pick_output.
+start_pick() {
+    prepare_run_folder --no-config
+    pick_output="$work/pick$runs.out"
+    (cd "$run_dir" && exec ./huevix "$@") >"$pick_output" 2>"$app_log" &
+    app_pid=$!
+    log "run $runs: huevix $*"
+}
+
+# expect_printed TEXT: what --pick printed, and no config.ini came of it.
+expect_printed() {
+    local printed
+    printed=$(cat "$pick_output")
+    [ "$printed" = "$1" ] || fail "--pick printed \"$printed\", expected \"$1\""
+    [ ! -e "$run_dir/config.ini" ] || fail "--pick wrote a config.ini"
+}
+
+# pick_by_click X Y FORMAT [LABEL]: --pick=FORMAT, a click at X, Y prints its
+# colour.
+pick_by_click() {
+    local x=$1 y=$2 format=$3 label=${4:-}
+    xdotool mousemove 5 5
+    start_pick --pick="$format"
+    wait_for_magnifier
+    xdotool mousemove "$x" "$y"
+    poll "$event_timeout" magnifier_beside "$x" "$y" ||
+        fail "$label: the magnifier at $(magnifier_geometry) is not beside $x, $y"
+    xdotool click 1
+    expect_exit "a click at $x, $y $label" 0
+    expect_printed "$(colour_at "$x" "$y" "$format")"
+    expect_pointer_free "a pick by click"
+}
+
+# pick_by_keys X Y KEY... -- X2 Y2: starting at X, Y, the arrow keys lead to
+# X2, Y2, and Enter takes that pixel.
+pick_by_keys() {
+    local x=$1 y=$2 keys=()
+    shift 2
+    while [ "$1" != -- ]; do
+        keys+=("$1")
+        shift
+    done
+    local to_x=$2 to_y=$3 label=${4:-}
+    xdotool mousemove "$x" "$y"
+    start_pick --pick
+    wait_for_magnifier
+    key "${keys[@]}" Return
+    expect_exit "${keys[*]} Return from $x, $y $label" 0
+    expect_printed "$(colour_at "$to_x" "$to_y" html)"
+    expect_pointer_free "a pick by keys"
+}
+
+# --pick: each way to take or leave, each exit status.
+pick_by_click 101 100 html
+pick_by_click 102 100 rgb
+pick_by_click 101 101 hex
+pick_by_keys 200 150 Right Right Down shift+Right -- 212 151
+pick_by_keys 200 150 KP_Left shift+Up Left -- 198 140
+xdotool mousemove 300 300
+start_pick --pick
+wait_for_magnifier
+xdotool mousemove 310 300
+key space
+expect_exit "Space" 0
+expect_printed "$(colour_at 310 300 html)"
+
+# The screen's edges and corners: the magnifier stays on the screen and off
+# the pixel, and the arrows stop at the edge.
+for corner in "0 0" "1023 0" "0 767" "1023 767" "511 0" "0 383" "1023 383" "511 767"; do
+    read -r cx cy <<<"$corner"
+    pick_by_click "$cx" "$cy" html "at the edge"
+done
+pick_by_keys 1022 766 Right Right Right Down Down -- 1023 767
+pick_by_keys 1 1 shift+Left shift+Up -- 0 0
+
+# The magnifier never shows in what it magnifies: the pointer jumps into the
+# place where it was.
+xdotool mousemove 300 300
+start_pick --pick
+wait_for_magnifier
+poll "$event_timeout" magnifier_beside 300 300 || fail "the magnifier is not beside 300, 300"
+read -r mx my _ _ <<<"$(magnifier_geometry)"
+jump_x=$((mx + 20))
+jump_y=$((my + 20))
+xdotool mousemove "$jump_x" "$jump_y"
+poll "$event_timeout" magnifier_beside "$jump_x" "$jump_y" ||
+    fail "the magnifier did not follow to $jump_x, $jump_y"
+# What the magnifier shows in its framed centre (at 1x, 15 cells of 8 pixels
+# inside a one-pixel border).
+read -r mx my _ _ <<<"$(magnifier_geometry)"
+shown=$(screen_pixel $((mx + 1 + 7 * 8 + 4)) $((my + 1 + 7 * 8 + 4)))
+[ "$shown" = "$(colour_at "$jump_x" "$jump_y" html)" ] ||
+    fail "the magnifier shows $shown for $jump_x, $jump_y, not $(colour_at "$jump_x" "$jump_y" html)"
+xdotool click 1
+expect_exit "a click where the magnifier was" 0
+expect_printed "$(colour_at "$jump_x" "$jump_y" html)"
+log "a click at $jump_x, $jump_y, where the magnifier had been, read the screen under it"
+
+# Cancels print nothing and end with status 1.
+for cancel in "key Escape" "click 3"; do
+    start_pick --pick
+    wait_for_magnifier
+    xdotool mousemove 400 400
+    xdotool $cancel
+    expect_exit "$cancel" 1
+    expect_printed ""
+    expect_pointer_free "a cancel by $cancel"
+done
+for signal in TERM HUP INT; do
+    start_pick --pick
+    wait_for_magnifier
+    kill -s "$signal" "$app_pid"
+    expect_exit "SIG$signal" 1
+    expect_printed ""
+    expect_pointer_free "SIG$signal"
+done
+
+# Another program holds the pointer: status 3, the reason on standard error.
+coproc holder { exec "$grabpointer" hold; }
+server_pids+=("$holder_PID")
+read -r -t "$event_timeout" said <&"${holder[0]}" || fail "grabpointer did not take the pointer"
+[ "$said" = holding ] || fail "grabpointer said \"$said\""
+start_pick --pick
+expect_exit "a pick while another program holds the pointer" 3
+expect_printed ""
+grep -q "Another program holds the pointer" "$app_log" ||
+    fail "no reason on standard error: $(cat "$app_log")"
+stop_process "$holder_PID"
+expect_pointer_free "the other program's grab"
+
+# A bad format: status 2, as every mistake on the command line.
+start_pick --pick=cmyk
+expect_exit "--pick=cmyk" 2
+expect_printed ""
+
+# Scaled screens: every device pixel, odd ones too, by click and by keys.
+scaled_picks() {
+    local name=$1
+    pick_by_click 301 201 html "($name)"
+    pick_by_click 777 555 rgb "($name)"
+    pick_by_keys 300 200 Right Down -- 301 201 "($name)"
+    pick_by_keys 500 400 shift+Right Right Left Left Down -- 509 401 "($name)"
+    log "$name: picks by click and keys read the device pixel"
+}
+export QT_SCALE_FACTOR=1.5
+scaled_picks "QT_SCALE_FACTOR=1.5"
+export QT_SCALE_FACTOR=2
+scaled_picks "QT_SCALE_FACTOR=2"
+unset QT_SCALE_FACTOR
+echo "Xft.dpi: 144" | xrdb -merge
+scaled_picks "Xft.dpi 144"
+echo "Xft.dpi: 192" | xrdb -merge
+scaled_picks "Xft.dpi 192"
+xrdb -remove
+
+# The main window under openbox: Edit > Pick from Screen by its key.
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+server_pids+=("$!")
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+poll "$window_timeout" wm_running || fail "openbox did not start within ${window_timeout}s"
+log "openbox runs"
+
+# start_window_pick LINE...: the main window with that config.ini, picking.
+start_window_pick() {
+    xdotool mousemove 5 5
+    start_program "$@"
+    wait_for_window "Huevix 98"
+    focus_window
+    key ctrl+p
+    wait_for_magnifier
+}
+
+# A pick by click stays; Exit saves it.
+start_window_pick 10 0255 30 4500 3000
+xdotool mousemove 650 450 mousemove 651 452
+xdotool click 1
+poll "$event_timeout" pointer_free || fail "the pointer is still grabbed after the pick"
+focus_window
+key ctrl+q
+expect_exit "File > Exit after a pick"
+# shellcheck disable=SC2046
+expect_config_ini $(colour_at 651 452 numbers) 4500 3000
+log "a pick in the main window: $(colour_at 651 452 html) saved"
+
+# Cancels put back the colour held before, exactly: a green of 0255 (its
+# slider never moved from 255) stays 0255.
+start_window_pick 10 0255 30 4500 3000
+xdotool mousemove 650 450 mousemove 660 470
+key Left Escape
+expect_pointer_free "Esc in the main window"
+"$closewindow" "$window" || fail "could not ask window $window to close"
+expect_exit "closing the window after Esc"
+expect_config_ini 10 0255 30 4500 3000
+
+start_window_pick 10 0255 30 4500 3000
+xdotool mousemove 600 420 click 3
+expect_pointer_free "a right click in the main window"
+focus_window
+key ctrl+q
+expect_exit "File > Exit after a right click"
+expect_config_ini 10 0255 30 4500 3000
+log "Esc and a right click put 10 0255 30 back"
+
+# The end of the session while picking: the grab goes, the colour held before
+# is saved.
+start_window_pick 10 0255 30 4500 3000
+xdotool mousemove 600 420 mousemove 610 430
+kill -TERM "$app_pid"
+expect_exit "SIGTERM while picking"
+expect_config_ini 10 0255 30 4500 3000
+expect_pointer_free "SIGTERM while picking"
+
+# And --pick under the window manager.
+pick_by_click 333 222 html "(openbox)"
+
+log "passed"
