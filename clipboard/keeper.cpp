@@ -245,7 +245,10 @@ Atom answerRequest(Display *display, const Atoms &atoms, const XSelectionRequest
 }
 
 // Whether the clipboard manager (the owner of CLIPBOARD_MANAGER as the keeper
-// took the clipboard) has fetched the text from us.
+// took the clipboard) has fetched the text from us. The manager is known by its
+// window only while that window lives: the X server gives a window's id to
+// the next program that connects once its program has ended, and a requestor
+// of that id is somebody else (xclip pasting, say), not the manager.
 struct ManagerFetch
 {
     Window manager = None;
@@ -256,6 +259,21 @@ bool isTextForm(const Atoms &atoms, Atom target)
 {
     return target == atoms.utf8 || target == atoms.plainUtf8 || target == atoms.text ||
            target == XA_STRING || target == atoms.plain || target == atoms.multiple;
+}
+
+// Watches the manager's window, so that its end is known: the DestroyNotify
+// arrives before any request from a window given its id again. One that has
+// gone already (no longer owning CLIPBOARD_MANAGER after the watch was set) is
+// no manager.
+void watchManager(Display *display, const Atoms &atoms)
+{
+    managerFetch = ManagerFetch{};
+    const Window manager = XGetSelectionOwner(display, atoms.manager);
+    if (manager == None)
+        return;
+    XSelectInput(display, manager, StructureNotifyMask);
+    if (XGetSelectionOwner(display, atoms.manager) == manager)
+        managerFetch.manager = manager;
 }
 
 void serve(Display *display, const Atoms &atoms, const XSelectionRequestEvent &request,
@@ -274,6 +292,15 @@ void serve(Display *display, const Atoms &atoms, const XSelectionRequestEvent &r
         managerFetch.fetched = true;
     XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent *>(&reply));
     XFlush(display);
+}
+
+// Serves a request, and notes the end of the manager's window.
+void handle(Display *display, const Atoms &atoms, const XEvent &event, const Text &text, Time owned)
+{
+    if (event.type == SelectionRequest)
+        serve(display, atoms, event.xselectionrequest, text, owned);
+    if (event.type == DestroyNotify && event.xdestroywindow.window == managerFetch.manager)
+        managerFetch.manager = None;
 }
 
 // Whether the Wayland compositor offers data-control, through which a program
@@ -363,8 +390,7 @@ Mirror reclaimFromCompositor(Display *display, const Atoms &atoms, Window window
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == SelectionRequest)
-                serve(display, atoms, event.xselectionrequest, text, owned);
+            handle(display, atoms, event, text, owned);
             if (event.type != SelectionClear)
                 continue;
             const Window owner = XGetSelectionOwner(display, atoms.clipboard);
@@ -397,8 +423,7 @@ bool serveUntil(Display *display, const Atoms &atoms, const Text &text, Time own
             XNextEvent(display, &event);
             if (event.type == SelectionClear)
                 return false;
-            if (event.type == SelectionRequest)
-                serve(display, atoms, event.xselectionrequest, text, owned);
+            handle(display, atoms, event, text, owned);
             if (wanted(event))
                 return true;
         }
@@ -445,7 +470,10 @@ bool handToManager(Display *display, const Atoms &atoms, Window window, const Te
         return false;
     if (!saved)
         return true;
-    auto fetched = [](const XEvent &) { return managerFetch.fetched; };
+    // A manager that has ended fetches nothing any more.
+    auto fetched = [](const XEvent &) {
+        return managerFetch.fetched || managerFetch.manager == None;
+    };
     if (!serveUntil(display, atoms, text, owned, fetchTimeout, fetched))
         return false;
     return !managerFetch.fetched;
@@ -516,8 +544,29 @@ bool takeXClipboard(XClipboard &x, const Text &text)
     XSetSelectionOwner(x.display, x.atoms.clipboard, x.window, x.owned);
     if (XGetSelectionOwner(x.display, x.atoms.clipboard) != x.window)
         return fail();
-    managerFetch.manager = XGetSelectionOwner(x.display, x.atoms.manager);
+    watchManager(x.display, x.atoms);
     return true;
+}
+
+// Serves the X clipboard for as long as it is ours and no manager keeps it.
+void serveWhileNeeded(XClipboard &x, bool onWayland, const Text &text)
+{
+    Mirror mirror = Mirror::Untouched;
+    if (onWayland)
+        mirror = reclaimFromCompositor(x.display, x.atoms, x.window, text, x.owned);
+    if (mirror == Mirror::Lost)
+        return;
+    // A compositor that mirrored our Wayland copy is the clipboard manager
+    // itself, and wl-copy holds the text on its Wayland side already.
+    if (mirror == Mirror::Untouched && !handToManager(x.display, x.atoms, x.window, text, x.owned))
+        return;
+    for (;;) {
+        XEvent event;
+        XNextEvent(x.display, &event);
+        if (event.type == SelectionClear)
+            return;
+        handle(x.display, x.atoms, event, text, x.owned);
+    }
 }
 
 } // namespace
@@ -553,24 +602,10 @@ int main(int argc, char *argv[])
     if (!x.display)
         return 0;
 
-    Mirror mirror = Mirror::Untouched;
-    if (onWayland)
-        mirror = reclaimFromCompositor(x.display, x.atoms, x.window, text, x.owned);
-    if (mirror == Mirror::Lost)
-        return 0;
-    // A compositor that mirrored our Wayland copy is the clipboard manager
-    // itself, and wl-copy holds the text on its Wayland side already.
-    if (mirror == Mirror::Untouched && !handToManager(x.display, x.atoms, x.window, text, x.owned))
-        return 0;
-
-    for (;;) {
-        XEvent event;
-        XNextEvent(x.display, &event);
-        if (event.type == SelectionClear)
-            break;
-        if (event.type == SelectionRequest)
-            serve(x.display, x.atoms, event.xselectionrequest, text, x.owned);
-    }
+    serveWhileNeeded(x, onWayland, text);
+    // Closing waits until the X server has carried out all we asked: ended
+    // with requests to it still unread, the connection would be cut, and the
+    // answer last given to a requestor lost with it.
     XCloseDisplay(x.display);
     return 0;
 }

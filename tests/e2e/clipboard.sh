@@ -235,11 +235,17 @@ stop_process "$manager_pid"
 log "a clipboard manager that saves takes the code over, and the keeper ends"
 
 # One that only says it saved, as wlroots' XWayland does, is not trusted: the
-# keeper keeps the code.
+# keeper keeps the code. The manager then ends, and the X server gives its
+# window's id to the next program to connect, here the xclip that pastes:
+# that paste is no fetch by the manager, and the keeper goes on serving.
 start_manager --says-only
 copy_white_and_exit "with a clipboard manager that only says it saves"
 the_keeper
+says_only_keeper=$keeper
 stop_process "$manager_pid"
+expect_clipboard "#FFFFFF"
+the_keeper
+[ "$keeper" = "$says_only_keeper" ] || fail "keeper $says_only_keeper was replaced by $keeper"
 expect_clipboard "#FFFFFF"
 log "a clipboard manager that only says it saved leaves the code with keeper $keeper"
 
