@@ -101,16 +101,22 @@ log "the command substitution returned while keeper $keeper serves"
 # The readme viewer's Copy, then the last window closes: the newer keeper
 # replaces the older, so there is still only one.
 older_keeper=$keeper
+# open_readme_viewer: starts the program in the run folder prepare_run_folder
+# made and opens its readme viewer with F1; sets $main_window and
+# $readme_window.
+open_readme_viewer() {
+    launch_program
+    wait_for_window "Huevix 98"
+    main_window=$window
+    focus_window
+    key F1
+    wait_for_window "Huevix 98 - Readme"
+    readme_window=$window
+    focus_window
+}
 prepare_run_folder
 cp "$source_dir/resources/readme.txt" "$run_dir/"
-launch_program
-wait_for_window "Huevix 98"
-main_window=$window
-focus_window
-key F1
-wait_for_window "Huevix 98 - Readme"
-readme_window=$window
-focus_window
+open_readme_viewer
 # A double click selects the first word of readme.txt, which rtMain shows
 # from 75, 300 twips; lblCopy, "Copy", sits 2070 twips from the left. The
 # viewer may still be settling into its place when it is first shown, so the
@@ -138,14 +144,7 @@ copy_readme_text() {
     local text=$1 main_window readme_window
     prepare_run_folder
     printf '%s' "$text" >"$run_dir/readme.txt"
-    launch_program
-    wait_for_window "Huevix 98"
-    main_window=$window
-    focus_window
-    key F1
-    wait_for_window "Huevix 98 - Readme"
-    readme_window=$window
-    focus_window
+    open_readme_viewer
     # The text has the focus: Ctrl+A selects it all, and lblCopy copies it.
     select_all_and_copy() {
         key ctrl+a
