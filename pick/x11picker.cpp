@@ -115,6 +115,16 @@ void X11Picker::begin()
                             0, 0, 0xffff, 0xffff, 0xffff);
     xcb_close_font(connection, font);
 
+    // Whether the X server's reply gave the grab of WHAT; if not, lets go of
+    // all that was taken and says why.
+    const auto granted = [this](const auto &reply, const char *what) {
+        if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS)
+            return true;
+        const QString problem = grabProblem(reply ? reply->status : 255, what);
+        release();
+        emit failed(problem);
+        return false;
+    };
     Reply<xcb_grab_pointer_reply_t> pointer(xcb_grab_pointer_reply(
         connection,
         xcb_grab_pointer(connection, 0, root,
@@ -123,24 +133,16 @@ void X11Picker::begin()
                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, g.cursor,
                          XCB_CURRENT_TIME),
         nullptr));
-    if (!pointer || pointer->status != XCB_GRAB_STATUS_SUCCESS) {
-        const QString problem = grabProblem(pointer ? pointer->status : 255, "pointer");
-        release();
-        emit failed(problem);
+    if (!granted(pointer, "pointer"))
         return;
-    }
     g.pointerGrabbed = true;
     Reply<xcb_grab_keyboard_reply_t> keyboard(
         xcb_grab_keyboard_reply(connection,
                                 xcb_grab_keyboard(connection, 0, root, XCB_CURRENT_TIME,
                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
                                 nullptr));
-    if (!keyboard || keyboard->status != XCB_GRAB_STATUS_SUCCESS) {
-        const QString problem = grabProblem(keyboard ? keyboard->status : 255, "keyboard");
-        release();
-        emit failed(problem);
+    if (!granted(keyboard, "keyboard"))
         return;
-    }
     g.keyboardGrabbed = true;
 
     // A grab taken away (by a popup of this program letting go, say) shows
@@ -198,6 +200,21 @@ void X11Picker::take()
     else
         emit failed(QStringLiteral("The X server did not give the colour of the pixel under "
                                    "the pointer."));
+}
+
+void X11Picker::takeOrCancel(pickInput::Kind kind)
+{
+    switch (kind) {
+    case pickInput::Kind::Take:
+        take();
+        break;
+    case pickInput::Kind::Cancel:
+        cancel();
+        break;
+    case pickInput::Kind::Move:
+    case pickInput::Kind::None:
+        break;
+    }
 }
 
 void X11Picker::cancel()
@@ -262,17 +279,7 @@ bool X11Picker::nativeEventFilter(const QByteArray &eventType, void *message, qi
             return true;
         m_grab->buttonDown[button->detail] = false;
         m_grab->hotspot = QPoint(button->root_x, button->root_y);
-        switch (pickInput::forButton(button->detail).kind) {
-        case pickInput::Kind::Take:
-            take();
-            break;
-        case pickInput::Kind::Cancel:
-            cancel();
-            break;
-        case pickInput::Kind::Move:
-        case pickInput::Kind::None:
-            break;
-        }
+        takeOrCancel(pickInput::forButton(button->detail).kind);
         return true;
     }
     case XCB_KEY_PRESS: {
@@ -283,10 +290,8 @@ bool X11Picker::nativeEventFilter(const QByteArray &eventType, void *message, qi
             pickInput::forKey(m_grab->keysymOf(key->detail), key->state & XCB_MOD_MASK_SHIFT);
         switch (action.kind) {
         case pickInput::Kind::Take:
-            take();
-            break;
         case pickInput::Kind::Cancel:
-            cancel();
+            takeOrCancel(action.kind);
             break;
         case pickInput::Kind::Move: {
             const QPoint to =

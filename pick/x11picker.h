@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pick/pickinput.h"
 #include "pick/screenpicker.h"
 
 #include <QAbstractNativeEventFilter>
@@ -30,6 +31,9 @@ private:
     void begin();
     void showAt(QPoint hotspot);
     void take();
+    // Takes the pixel or cancels, as KIND says; moves and nothing are left to
+    // the caller.
+    void takeOrCancel(pickInput::Kind kind);
     // Lets go of the pointer, the keyboard and the magnifier.
     void release();
 

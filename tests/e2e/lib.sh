@@ -135,14 +135,23 @@ start_xserver() {
         -screen 0 "$size" -dpi 96 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     server_pids+=("$xvfb_pid")
-    display_written() { grep -q '^[0-9][0-9]*$' "$work/display"; }
-    if ! poll "$window_timeout" display_written; then
-        cat "$work/xvfb.log" >&2
-        fail "the X server did not start within ${window_timeout}s"
-    fi
-    export DISPLAY=":$(cat "$work/display")"
-    xauth -q -f "$XAUTHORITY" add "$DISPLAY" MIT-MAGIC-COOKIE-1 "$cookie"
+    wait_for_display "$work/display" "$work/xvfb.log" "the X server" "$cookie"
     log "X server on $DISPLAY"
+}
+
+# wait_for_display FILE LOG NAME COOKIE: waits for the X server NAME, started
+# with -displayfd writing to FILE and its output going to LOG, to accept
+# clients; shows LOG if it does not. Then exports DISPLAY and files COOKIE in
+# $XAUTHORITY under it.
+wait_for_display() {
+    local file=$1 server_log=$2 name=$3 cookie=$4
+    display_written() { grep -q '^[0-9][0-9]*$' "$file"; }
+    if ! poll "$window_timeout" display_written; then
+        cat "$server_log" >&2
+        fail "$name did not start within ${window_timeout}s"
+    fi
+    export DISPLAY=":$(cat "$file")"
+    xauth -q -f "$XAUTHORITY" add "$DISPLAY" MIT-MAGIC-COOKIE-1 "$cookie"
 }
 
 # A home of our own keeps the user's settings, caches and buses out.
@@ -220,6 +229,17 @@ focus_window() {
     poll "$event_timeout" has_focus || fail "window $window did not take the keyboard focus"
 }
 
+# geometry_of ID: the place and size of window ID on the screen, in the
+# screen's own pixels: "X Y WIDTH HEIGHT".
+geometry_of() {
+    xwininfo -id "$1" | awk '
+        /Absolute upper-left X:/ { x = $NF }
+        /Absolute upper-left Y:/ { y = $NF }
+        /Width:/ { w = $NF }
+        /Height:/ { h = $NF }
+        END { print x, y, w, h }'
+}
+
 # key KEY...: presses each key (xdotool names, e.g. Tab, shift+Tab, ctrl+t).
 key() {
     app_running || fail "the program ended before the keys $*"
@@ -241,6 +261,19 @@ expect_clipboard() {
     clipboard_is() { seen=$(clipboard) && [ "$seen" = "$expected" ]; }
     poll "$event_timeout" clipboard_is ||
         fail "the clipboard holds \"$seen\", expected \"$expected\""
+}
+
+# wayland_clipboard: prints the Wayland clipboard's text, as a Wayland
+# program reads it (wl-paste, from wl-clipboard); fails while it holds none.
+wayland_clipboard() { timeout 5 wl-paste --no-newline 2>/dev/null; }
+
+# expect_wayland_clipboard EXPECTED: waits until Wayland programs read
+# EXPECTED from the clipboard.
+expect_wayland_clipboard() {
+    local expected=$1 seen=
+    holds() { seen=$(wayland_clipboard) && [ "$seen" = "$expected" ]; }
+    poll "$event_timeout" holds ||
+        fail "the Wayland clipboard holds \"$seen\", not \"$expected\""
 }
 
 # copy_elsewhere TEXT: another program (xclip) copies TEXT, as a user copying

@@ -13,37 +13,23 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 programs HUEVIX CLOSEWINDOW ROOTPICTURE GRABPOINTER -- "$@"
 needs xvfb xauth xdotool x11-utils x11-xserver-utils openbox imagemagick
+source "$(dirname "${BASH_SOURCE[0]}")/picklib.sh"
 
 private_environment
 start_xserver
 screen_width=1024
 screen_height=768
 
-fixture="$source_dir/tests/e2e/fixtures/pick.ppm"
 "$rootpicture" "$fixture" || fail "could not put the picture on the screen"
-# The picture's numbers: P3, width, height, 255, then red, green, blue of
-# each pixel, line by line.
-mapfile -t picture < <(grep -v '^#' "$fixture" | tr -s ' \t' '\n\n' | grep -v '^$')
-tile_width=${picture[1]}
-tile_height=${picture[2]}
+
+# The one monitor is the whole screen.
+monitor_of() { echo "$screen_width $screen_height 0 0"; }
 
 # colour_at X Y FORMAT: the code of the screen pixel at X, Y as the program
 # prints it.
 colour_at() {
-    local i=$((4 + 3 * (($2 % tile_height) * tile_width + $1 % tile_width)))
-    local r=${picture[i]} g=${picture[i + 1]} b=${picture[i + 2]}
-    case $3 in
-    html) printf '#%02X%02X%02X' "$r" "$g" "$b" ;;
-    hex) printf '0x%02X%02X%02X' "$b" "$g" "$r" ;;
-    rgb) printf 'RGB(%d, %d, %d)' "$r" "$g" "$b" ;;
-    numbers) printf '%d %d %d' "$r" "$g" "$b" ;;
-    esac
-}
-
-# screen_pixel X Y: the HTML code of what the screen shows at X, Y.
-screen_pixel() {
-    import -silent -window root -crop "1x1+$1+$2" +repage -depth 8 txt:- 2>/dev/null |
-        grep -o '#[0-9A-F]\{6\}' | head -n 1
+    # shellcheck disable=SC2046
+    format_colour $(picture_colour "$1" "$2") "$3"
 }
 
 # pointer_free: another program can grab the pointer, so picking let go of it.
@@ -51,90 +37,8 @@ pointer_free() { timeout 5 "$grabpointer" try >/dev/null; }
 expect_pointer_free() {
     poll "$event_timeout" pointer_free || fail "the pointer is still grabbed after $1"
 }
-
-# magnifier_geometry: "X Y WIDTH HEIGHT" of the shown magnifier.
-magnifier_geometry() {
-    local id
-    id=$(xdotool search --onlyvisible --name '^Huevix 98 magnifier$' 2>/dev/null | head -n 1)
-    [ -n "$id" ] || return 1
-    xwininfo -id "$id" | awk '
-        /Absolute upper-left X:/ { x = $NF }
-        /Absolute upper-left Y:/ { y = $NF }
-        /Width:/ { w = $NF }
-        /Height:/ { h = $NF }
-        END { print x, y, w, h }'
-}
-
-# wait_for_magnifier: the grab is taken and the magnifier shown.
-wait_for_magnifier() {
-    shown_or_ended() { app_ended || magnifier_geometry >/dev/null; }
-    poll "$window_timeout" shown_or_ended || fail "no magnifier within ${window_timeout}s"
-    app_running || fail "the program ended before showing the magnifier: $(cat "$app_log")"
-}
-
-# magnifier_beside X Y: the magnifier is wholly on the screen and clear of the
-# 15 x 15 pixels it reads around X, Y (so never over the hotspot).
-magnifier_beside() {
-    local x=$1 y=$2 mx my mw mh
-    read -r mx my mw mh <<<"$(magnifier_geometry)" || return 1
-    [ "$mx" -ge 0 ] && [ "$my" -ge 0 ] && [ $((mx + mw)) -le "$screen_width" ] &&
-        [ $((my + mh)) -le "$screen_height" ] || return 1
-    [ $((mx + mw)) -le $((x - 7)) ] || [ "$mx" -gt $((x + 7)) ] ||
-        [ $((my + mh)) -le $((y - 7)) ] || [ "$my" -gt $((y + 7)) ]
-}
-
-# start_pick ARGUMENT...: `huevix --pick ARGUMENT...` in a run folder without
-# config.ini; its standard output goes to $pick_output.
-start_pick() {
-    prepare_run_folder --no-config
-    pick_output="$work/pick$runs.out"
-    (cd "$run_dir" && exec ./huevix "$@") >"$pick_output" 2>"$app_log" &
-    app_pid=$!
-    log "run $runs: huevix $*"
-}
-
-# expect_printed TEXT: what --pick printed, and no config.ini came of it.
-expect_printed() {
-    local printed
-    printed=$(cat "$pick_output")
-    [ "$printed" = "$1" ] || fail "--pick printed \"$printed\", expected \"$1\""
-    [ ! -e "$run_dir/config.ini" ] || fail "--pick wrote a config.ini"
-}
-
-# pick_by_click X Y FORMAT [LABEL]: --pick=FORMAT, a click at X, Y prints its
-# colour.
-pick_by_click() {
-    local x=$1 y=$2 format=$3 label=${4:-}
-    xdotool mousemove 5 5
-    start_pick --pick="$format"
-    wait_for_magnifier
-    xdotool mousemove "$x" "$y"
-    poll "$event_timeout" magnifier_beside "$x" "$y" ||
-        fail "$label: the magnifier at $(magnifier_geometry) is not beside $x, $y"
-    xdotool click 1
-    expect_exit "a click at $x, $y $label" 0
-    expect_printed "$(colour_at "$x" "$y" "$format")"
-    expect_pointer_free "a pick by click"
-}
-
-# pick_by_keys X Y KEY... -- X2 Y2: starting at X, Y, the arrow keys lead to
-# X2, Y2, and Enter takes that pixel.
-pick_by_keys() {
-    local x=$1 y=$2 keys=()
-    shift 2
-    while [ "$1" != -- ]; do
-        keys+=("$1")
-        shift
-    done
-    local to_x=$2 to_y=$3 label=${4:-}
-    xdotool mousemove "$x" "$y"
-    start_pick --pick
-    wait_for_magnifier
-    key "${keys[@]}" Return
-    expect_exit "${keys[*]} Return from $x, $y $label" 0
-    expect_printed "$(colour_at "$to_x" "$to_y" html)"
-    expect_pointer_free "a pick by keys"
-}
+# Every pick by click and by keys lets go of the pointer.
+after_pick() { expect_pointer_free "$1"; }
 
 # --pick: each way to take or leave, each exit status.
 pick_by_click 101 100 html

@@ -334,19 +334,27 @@ close_window() {
     expect_exit "closing the window"
 }
 
+# window_start_pick PLATFORM [NAME=VALUE...]: the window on PLATFORM (xcb or
+# wayland) with the colour 10 20 30 and those variables in its environment,
+# and Edit > Pick from Screen by its key.
+window_start_pick() {
+    platform=$1
+    shift
+    prepare_run_folder 10 20 30 3000 4500
+    QT_QPA_PLATFORM=${platform/xcb/} sway_launch_program "$@"
+    wait_for_sway_focus "Huevix 98"
+    window_ready
+    press ctrl+p
+}
+
 # window_pick PLATFORM ANSWER CODE R G B: Edit > Pick from Screen in the window
 # on PLATFORM (xcb or wayland), the stand-in slurp answering ANSWER, shows
 # CODE, and R G B are saved when the window closes.
 window_pick() {
-    platform=$1
     local answer=$2 code=$3
-    shift 3
     slurp_answers "$answer"
-    prepare_run_folder 10 20 30 3000 4500
-    QT_QPA_PLATFORM=${platform/xcb/} sway_launch_program
-    wait_for_sway_focus "Huevix 98"
-    window_ready
-    press ctrl+p
+    window_start_pick "$1"
+    shift 3
     expect_slurp_asked
     expect_shown "$code"
     close_window
@@ -357,13 +365,8 @@ window_pick() {
 # window_cancelled PLATFORM: Edit > Pick from Screen in the window on
 # PLATFORM, which the stand-in backend cancels: no message, nothing changes.
 window_cancelled() {
-    platform=$1
     backend_answers_cancel
-    prepare_run_folder 10 20 30 3000 4500
-    QT_QPA_PLATFORM=${platform/xcb/} DBUS_SESSION_BUS_ADDRESS=$cancel_bus sway_launch_program
-    wait_for_sway_focus "Huevix 98"
-    window_ready
-    press ctrl+p
+    window_start_pick "$1" DBUS_SESSION_BUS_ADDRESS="$cancel_bus"
     expect_backend_asked
     expect_shown "#0A141E"
     wait_for_sway_focus "Huevix 98"
@@ -375,14 +378,9 @@ window_cancelled() {
 # window_cannot_pick PLATFORM ANSWER WHY: Edit > Pick from Screen in the
 # window on PLATFORM shows a message box, and the colour stays as it was.
 window_cannot_pick() {
-    platform=$1
     local answer=$2 why=$3
     slurp_answers "$answer"
-    prepare_run_folder 10 20 30 3000 4500
-    QT_QPA_PLATFORM=${platform/xcb/} sway_launch_program
-    wait_for_sway_focus "Huevix 98"
-    window_ready
-    press ctrl+p
+    window_start_pick "$1"
     wait_for_sway_focus "Pick from Screen"
     press Return
     wait_for_sway_focus "Huevix 98"

@@ -15,14 +15,7 @@ start_xserver
 
 # window_geometry: the window's place and size on the screen, in the screen's
 # own pixels: "X Y WIDTH HEIGHT".
-window_geometry() {
-    xwininfo -id "$window" | awk '
-        /Absolute upper-left X:/ { x = $NF }
-        /Absolute upper-left Y:/ { y = $NF }
-        /Width:/ { w = $NF }
-        /Height:/ { h = $NF }
-        END { print x, y, w, h }'
-}
+window_geometry() { geometry_of "$window"; }
 
 # The window at 1x, to compare the scaled ones with.
 start_program 10 20 30 4500 3000

@@ -17,19 +17,6 @@ programs HUEVIX -- "$@"
 needs sway xwayland wtype wl-clipboard xdotool xclip qt6-wayland python3
 source "$source_dir/tests/e2e/sway.sh"
 
-# wayland_clipboard: prints the Wayland clipboard's text, as a Wayland
-# program reads it; fails while it holds none.
-wayland_clipboard() { timeout 5 wl-paste --no-newline 2>/dev/null; }
-
-# expect_wayland_clipboard EXPECTED: waits until Wayland programs read
-# EXPECTED from the clipboard.
-expect_wayland_clipboard() {
-    local expected=$1 seen=
-    holds() { seen=$(wayland_clipboard) && [ "$seen" = "$expected" ]; }
-    poll "$event_timeout" holds ||
-        fail "the Wayland clipboard holds \"$seen\", not \"$expected\""
-}
-
 # holders: prints what keeps a text for the session: our keepers and the
 # wl-copy servers the keepers started (not the one the test copies with).
 holders() {

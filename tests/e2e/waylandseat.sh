@@ -19,19 +19,6 @@ source "$source_dir/tests/e2e/weston.sh"
 # screen, so without a window manager the keys go there.
 wkey() { DISPLAY=$outer_display key "$@"; }
 
-# wayland_clipboard: prints the Wayland clipboard's text, as a Wayland
-# program reads it; fails while it holds none.
-wayland_clipboard() { timeout 5 wl-paste --no-newline 2>/dev/null; }
-
-# expect_wayland_clipboard EXPECTED: waits until Wayland programs read
-# EXPECTED from the clipboard.
-expect_wayland_clipboard() {
-    local expected=$1 seen=
-    holds() { seen=$(wayland_clipboard) && [ "$seen" = "$expected" ]; }
-    poll "$event_timeout" holds ||
-        fail "the Wayland clipboard holds \"$seen\", not \"$expected\""
-}
-
 private_environment
 unset QT_QPA_PLATFORM
 export XDG_SESSION_TYPE=wayland
