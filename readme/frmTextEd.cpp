@@ -38,7 +38,7 @@ LinkLabel *makeLink(QWidget *parent, const QString &name, const QString &text, c
     label->setFont(sansSerif(8.25, true, true));
     label->setToolTip(toolTip);
     label->setPressedBorder(pressedBorder);
-    // Sized to its text, as the old label was: the design's box measured its
+    // Sized to its text, as the old label was: the laid-out box measured its
     // text in the old fonts, so it grows when the text here needs more room,
     // border included, and the border never moves the text.
     label->setBorderShown(true);

@@ -233,7 +233,7 @@ void tst_frmTextEd::labelsLookAsDesigned()
     QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(label->alignment(), Qt::AlignCenter);
     QVERIFY(!label->borderShown());
-    // In its place, at least as large as the design's box and large enough
+    // In its place, at least as large as its laid-out box and large enough
     // for its text with the border.
     const QRect designed =
         twips::rect(place.x(), place.y(), place.width(), place.height(), &window);

@@ -12,7 +12,7 @@ namespace openFileDialog {
 
 struct Request
 {
-    // The dialog's object name, the control's name in the design.
+    // The dialog's object name, the control's name in the window's layout.
     QString name;
     // Filters as "Name (patterns)". Only the names are shown, so a name may
     // keep the old platform's wording, "All Files (*.*)", while its pattern is
