@@ -46,7 +46,7 @@ private slots:
     void sliderMoveReplacesCopiedStatus();
     void menusCarryTheirCaptionsAndKeys_data();
     void menusCarryTheirCaptionsAndKeys();
-    void editMenuEndsWithPasteCode();
+    void editMenuHoldsItsItemsInOrder();
     void pasteCodeSetsTheColour_data();
     void pasteCodeSetsTheColour();
     void pasteCodeRefusesWhatIsNoCode_data();
@@ -537,14 +537,14 @@ void tst_frmmain::menusCarryTheirCaptionsAndKeys()
     QCOMPARE(titles, QStringList({"&File", "&Edit", "&Help"}));
 }
 
-void tst_frmmain::editMenuEndsWithPasteCode()
+void tst_frmmain::editMenuHoldsItsItemsInOrder()
 {
-    // The four items of old, then a separator and Paste Code; more may follow.
+    // The four items of old, then a separator, Paste Code and Pick from Screen.
     QStringList names;
     for (QAction *action : m->mnuEdit->actions())
         names << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
-    QCOMPARE(names.mid(0, 6),
-             QStringList({"mnuCopy", "mnuCRGB", "mnuHex", "mnuHTML", "-", "mnuPaste"}));
+    QCOMPARE(names,
+             QStringList({"mnuCopy", "mnuCRGB", "mnuHex", "mnuHTML", "-", "mnuPaste", "mnuPick"}));
 }
 
 void tst_frmmain::pasteCodeSetsTheColour_data()

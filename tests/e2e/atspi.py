@@ -195,6 +195,7 @@ def main_window(app):
         "File": "Alt+F", "Show Options": "Ctrl+O", "Exit": "Ctrl+Q",
         "Edit": "Alt+E", "Copy": "Ctrl+C", "Copy RGB Code": "Ctrl+G",
         "Copy Hex Code": "Ctrl+H", "Copy HTMLCode": "Ctrl+T",
+        "Paste Code": "Ctrl+Shift+V", "Pick from Screen": "Ctrl+P",
         "Help": "Alt+H", "Readme": "F1", "On the Web": "", "Huevix Homepage": "",
         "Marvane Homepage": "", "Dorvis' Homepage": "", "Check Config.INI...": "",
         "About Huevix 98...": "",
