@@ -111,10 +111,19 @@ int run(CodeFormat format)
         QCoreApplication::exit(result);
     };
     QObject::connect(picker.get(), &ScreenPicker::picked, [&](const QColor &colour) {
-        writeLine(stdout,
-                  colourCode(format, QString::number(colour.red()), QString::number(colour.green()),
-                             QString::number(colour.blue())));
-        finish(pickStatus::picked);
+        const QString code =
+            colourCode(format, QString::number(colour.red()), QString::number(colour.green()),
+                       QString::number(colour.blue()));
+        if (writeLine(stdout, code)) {
+            finish(pickStatus::picked);
+            return;
+        }
+        // The code did not reach the script: no success.
+        writeLine(stderr, QCoreApplication::applicationName() +
+                              QStringLiteral(": The colour %1 was picked, but it could not be "
+                                             "written to standard output.")
+                                  .arg(code));
+        finish(pickStatus::couldNotPick);
     });
     QObject::connect(picker.get(), &ScreenPicker::cancelled,
                      [&] { finish(pickStatus::cancelled); });
