@@ -242,10 +242,11 @@ QStringList programArguments(int argc, char *argv[])
     return arguments;
 }
 
-void writeLine(FILE *stream, const QString &text)
+bool writeLine(FILE *stream, const QString &text)
 {
-    std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stream);
-    std::fflush(stream);
+    const bool written =
+        std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stream) >= 0;
+    return std::fflush(stream) == 0 && written;
 }
 
 void closeStandardOutput()

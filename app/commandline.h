@@ -62,8 +62,9 @@ constexpr int couldNotPick = 3;
 QStringList programArguments(int argc, char *argv[]);
 
 // Writes one line and flushes it at once, so that a script reading the
-// program's output sees it even if something later goes wrong.
-void writeLine(FILE *stream, const QString &text);
+// program's output sees it even if something later goes wrong. Gives whether
+// the line was written (not so on a full disk or a closed stream).
+bool writeLine(FILE *stream, const QString &text);
 
 // Closes standard output (it points at /dev/null afterwards): a script that
 // reads it, `colour=$(huevix --print)`, goes on at once, whatever the end of

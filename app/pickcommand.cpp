@@ -5,28 +5,26 @@
 #include "toolkit/signalwatcher.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <xcb/xcb.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <optional>
 
 namespace pickCommand {
 
-QString displayProblem(const QStringList &arguments)
+namespace {
+
+// Why the X display cannot be opened, or an empty text.
+QString xProblem()
 {
-    // Only a session that will end up on X11 needs the X display here; any
-    // other platform says for itself why it cannot pick.
-    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return {};
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!platform.isEmpty() && platform != "xcb")
-        return {};
-    for (const QString &argument : arguments) {
-        if (argument == QLatin1String("-platform") || argument == QLatin1String("--platform"))
-            return {};
-    }
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return QStringLiteral("Picking a colour from the screen needs a display: neither "
                               "DISPLAY nor WAYLAND_DISPLAY is set.");
@@ -38,6 +36,67 @@ QString displayProblem(const QStringList &arguments)
                               "display %1 cannot be opened.")
             .arg(qEnvironmentVariable("DISPLAY"));
     return {};
+}
+
+// Why no Wayland compositor answers, or an empty text: its socket is found as
+// Wayland's own clients find it.
+QString waylandProblem()
+{
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_SOCKET"))
+        return {};
+    QString name = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (name.isEmpty())
+        name = QStringLiteral("wayland-0");
+    const QString path = name.startsWith(u'/')
+                             ? name
+                             : qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1Char('/') + name;
+    const QByteArray encoded = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    bool reached = false;
+    if ((name.startsWith(u'/') || !qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) &&
+        size_t(encoded.size()) < sizeof address.sun_path) {
+        std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (socket >= 0) {
+            reached = ::connect(socket, reinterpret_cast<const sockaddr *>(&address),
+                                sizeof address) == 0;
+            ::close(socket);
+        }
+    }
+    if (reached)
+        return {};
+    return QStringLiteral("Picking a colour from the screen needs a display, and the Wayland "
+                          "display %1 cannot be reached.")
+        .arg(name);
+}
+
+} // namespace
+
+QString displayProblem(const QStringList &arguments)
+{
+    for (const QString &argument : arguments) {
+        if (argument == QLatin1String("-platform") || argument == QLatin1String("--platform"))
+            return {};
+    }
+    // The platforms Qt tries in turn, as it chooses them: the first that
+    // opens its display is taken, and where none does, Qt aborts.
+    QByteArray platforms = qgetenv("QT_QPA_PLATFORM");
+    if (platforms.isEmpty())
+        platforms = qgetenv("XDG_SESSION_TYPE") == "wayland" ? "wayland;xcb" : "xcb";
+    QString problem;
+    for (const QByteArray &platform : platforms.split(';')) {
+        if (platform == "xcb")
+            problem = xProblem();
+        else if (platform.startsWith("wayland"))
+            problem = waylandProblem();
+        else
+            // Any other platform says for itself why it cannot pick.
+            return {};
+        if (problem.isEmpty())
+            return {};
+    }
+    return problem;
 }
 
 int run(CodeFormat format)
@@ -52,10 +111,19 @@ int run(CodeFormat format)
         QCoreApplication::exit(result);
     };
     QObject::connect(picker.get(), &ScreenPicker::picked, [&](const QColor &colour) {
-        writeLine(stdout,
-                  colourCode(format, QString::number(colour.red()), QString::number(colour.green()),
-                             QString::number(colour.blue())));
-        finish(pickStatus::picked);
+        const QString code =
+            colourCode(format, QString::number(colour.red()), QString::number(colour.green()),
+                       QString::number(colour.blue()));
+        if (writeLine(stdout, code)) {
+            finish(pickStatus::picked);
+            return;
+        }
+        // The code did not reach the script: no success.
+        writeLine(stderr, QCoreApplication::applicationName() +
+                              QStringLiteral(": The colour %1 was picked, but it could not be "
+                                             "written to standard output.")
+                                  .arg(code));
+        finish(pickStatus::couldNotPick);
     });
     QObject::connect(picker.get(), &ScreenPicker::cancelled,
                      [&] { finish(pickStatus::cancelled); });

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -108,6 +109,16 @@ QPoint movedPointer(QPoint from, QPoint step, const QList<QRect> &monitors, cons
     const QRect area = monitorAt(from, areas, screen);
     return QPoint(std::clamp(to.x(), area.left(), area.right()),
                   std::clamp(to.y(), area.top(), area.bottom()));
+}
+
+int channelValue(quint32 pixel, quint32 mask)
+{
+    if (!mask)
+        return 0;
+    const int shift = std::countr_zero(mask);
+    const quint32 max = mask >> shift;
+    // In 64 bits: a mask of up to 32 bits times 255 does not fit in 32.
+    return int((quint64((pixel & mask) >> shift) * 255 + max / 2) / max);
 }
 
 QColor centreColour(const QImage &pixels, const QRect &readRect, QPoint hotspot)

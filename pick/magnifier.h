@@ -50,6 +50,11 @@ std::optional<QRect> place(QPoint hotspot, const Layout &layout, const QRect &mo
 // leaves every monitor, held to the edge of the one it is on.
 QPoint movedPointer(QPoint from, QPoint step, const QList<QRect> &monitors, const QRect &screen);
 
+// One channel of a true-colour pixel as the X server stores it, the channel's
+// bits given by its mask in the visual (5 or 6 bits at depth 16, 8 at 24, 10
+// at 30), scaled to 0..255 and rounded to the nearest.
+int channelValue(quint32 pixel, quint32 mask);
+
 // The colour of the hotspot in pixels read from the screen at readRect.
 QColor centreColour(const QImage &pixels, const QRect &readRect, QPoint hotspot);
 

@@ -18,16 +18,6 @@ struct FreeReply
 };
 template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
 
-// A channel's bits scaled to 0..255, whatever the visual's width for it.
-int channel(quint32 pixel, quint32 mask)
-{
-    if (!mask)
-        return 0;
-    const int shift = std::countr_zero(mask);
-    const quint32 max = mask >> shift;
-    return int(((pixel & mask) >> shift) * 255 / max);
-}
-
 quint32 fromChannel(int value, quint32 mask)
 {
     if (!mask)
@@ -181,8 +171,9 @@ QImage X11Magnifier::read(const QRect &rect) const
                 const int shift = m_lsbFirst ? 8 * i : 8 * (bytesPerPixel - 1 - i);
                 value |= quint32(bytes[i]) << shift;
             }
-            out[x] = qRgb(channel(value, m_redMask), channel(value, m_greenMask),
-                          channel(value, m_blueMask));
+            out[x] = qRgb(magnifier::channelValue(value, m_redMask),
+                          magnifier::channelValue(value, m_greenMask),
+                          magnifier::channelValue(value, m_blueMask));
         }
     }
     return pixels;

@@ -27,6 +27,8 @@ private slots:
     void readsPickRequests();
     void answersWithoutAWindow_data();
     void answersWithoutAWindow();
+    void pickWithoutAReachableDisplay_data();
+    void pickWithoutAReachableDisplay();
     void signalEndsThroughTheClosePath_data();
     void signalEndsThroughTheClosePath();
 
@@ -350,6 +352,53 @@ void TestCommandLine::answersWithoutAWindow()
     }
     QCOMPARE(folder.read(QStringLiteral("config.ini")), shownState);
     QCOMPARE(QFileInfo(folder.file(QStringLiteral("config.ini"))).lastModified(), written);
+}
+
+void TestCommandLine::pickWithoutAReachableDisplay_data()
+{
+    QTest::addColumn<QStringList>("environment");
+    // Displays that are named but not there: no X server listens on :4093 and
+    // no compositor in the test's runtime folder.
+    const QString x = QStringLiteral("DISPLAY=:4093");
+    const QString wayland = QStringLiteral("WAYLAND_DISPLAY=huevix-no-compositor");
+    QTest::newRow("X display only") << QStringList{x};
+    QTest::newRow("Wayland display only") << QStringList{wayland};
+    QTest::newRow("Wayland session with its X display") << QStringList{wayland, x};
+    QTest::newRow("Wayland session type") << QStringList{"XDG_SESSION_TYPE=wayland", wayland};
+    QTest::newRow("Wayland session type, X display")
+        << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=sway", wayland, x};
+    QTest::newRow("Wayland session on GNOME")
+        << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=GNOME", wayland, x};
+    QTest::newRow("platforms in turn") << QStringList{"QT_QPA_PLATFORM=wayland;xcb", wayland, x};
+    QTest::newRow("Wayland platform, default display") << QStringList{"QT_QPA_PLATFORM=wayland"};
+}
+
+void TestCommandLine::pickWithoutAReachableDisplay()
+{
+    QFETCH(QStringList, environment);
+    // Qt ends a program whose display it cannot open with an abort; --pick
+    // says so and ends with its status for "could not pick" first.
+    QProcessEnvironment processEnvironment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM",
+                             "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP"})
+        processEnvironment.remove(QString::fromLatin1(name));
+    for (const QString &setting : environment)
+        processEnvironment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+
+    RunFolder folder(shownState);
+    QProcess process;
+    process.setProcessEnvironment(processEnvironment);
+    process.setWorkingDirectory(folder.path());
+    process.start(program, {QStringLiteral("--pick")});
+    QVERIFY(process.waitForFinished(startDeadlineMs));
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == 3, qPrintable(err));
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    QVERIFY2(
+        err.startsWith(QLatin1String("huevix: Picking a colour from the screen needs a display")),
+        qPrintable(err));
+    QCOMPARE(folder.read(QStringLiteral("config.ini")), shownState);
 }
 
 void TestCommandLine::signalEndsThroughTheClosePath_data()

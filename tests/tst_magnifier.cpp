@@ -5,6 +5,8 @@
 
 #include <X11/keysym.h>
 
+#include <bit>
+
 #include <optional>
 
 Q_DECLARE_METATYPE(pickInput::Action)
@@ -28,6 +30,8 @@ private slots:
     void arrowsMoveThePointer();
     void centreIsTheHotspotsPixel_data();
     void centreIsTheHotspotsPixel();
+    void pixelChannelsOfEveryDepth_data();
+    void pixelChannelsOfEveryDepth();
     void pictureShowsThePixelsEnlarged();
     void keys_data();
     void keys();
@@ -201,6 +205,45 @@ void tst_magnifier::centreIsTheHotspotsPixel()
             pixels.setPixel(x, y, qRgb(readRect.x() + x, readRect.y() + y, 0));
     }
     QCOMPARE(magnifier::centreColour(pixels, readRect, hotspot), expected);
+}
+
+void tst_magnifier::pixelChannelsOfEveryDepth_data()
+{
+    QTest::addColumn<quint32>("mask");
+    QTest::addColumn<quint32>("bits");
+    QTest::addColumn<int>("expected");
+    // Depth 24: the byte itself.
+    QTest::newRow("8 bits, red") << 0xff0000u << 0x01u << 1;
+    QTest::newRow("8 bits, blue") << 0xffu << 0xfeu << 254;
+    // Depth 16 (5, 6, 5): the nearest of 0..255 to bits / 31 (or 63).
+    QTest::newRow("5 bits, none") << 0xf800u << 0u << 0;
+    QTest::newRow("5 bits, 3") << 0xf800u << 3u << 25;  // 24.68
+    QTest::newRow("5 bits, 29") << 0x1fu << 29u << 239; // 238.55
+    QTest::newRow("5 bits, all") << 0x1fu << 31u << 255;
+    QTest::newRow("6 bits, 1") << 0x7e0u << 1u << 4;     // 4.05
+    QTest::newRow("6 bits, 62") << 0x7e0u << 62u << 251; // 250.95
+    // Depth 30 (10 bits each): 1/255 is stored as 4 of 1023.
+    QTest::newRow("10 bits, 4") << 0x3ff00000u << 4u << 1;    // 0.997
+    QTest::newRow("10 bits, 510") << 0xffc00u << 510u << 127; // 127.13
+    QTest::newRow("10 bits, 513") << 0x3ffu << 513u << 128;   // 127.88
+    QTest::newRow("10 bits, all") << 0x3ffu << 1023u << 255;
+    QTest::newRow("no such channel") << 0u << 0u << 0;
+}
+
+void tst_magnifier::pixelChannelsOfEveryDepth()
+{
+    QFETCH(quint32, mask);
+    QFETCH(quint32, bits);
+    QFETCH(int, expected);
+    const int shift = std::countr_zero(mask | (mask ? 0u : 1u));
+    // The other channels' bits all set: they must not leak in.
+    const quint32 pixel = (bits << shift) | ~mask;
+    QCOMPARE(magnifier::channelValue(pixel, mask), expected);
+    // Each 8-bit value as a 30-bit screen stores it comes back as itself.
+    if (mask == 0x3ffu) {
+        for (quint32 value = 0; value < 256; ++value)
+            QCOMPARE(magnifier::channelValue((value << 2) | (value >> 6), mask), int(value));
+    }
 }
 
 void tst_magnifier::pictureShowsThePixelsEnlarged()

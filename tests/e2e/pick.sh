@@ -54,6 +54,19 @@ key space
 expect_exit "Space" 0
 expect_printed "$(colour_at 310 300 html)"
 
+# A standard output that takes nothing (a full disk): the code is lost, so
+# the pick is no success; status 3 and the reason on standard error.
+xdotool mousemove 320 300
+prepare_run_folder --no-config
+(cd "$run_dir" && exec ./huevix --pick) >/dev/full 2>"$app_log" &
+app_pid=$!
+wait_for_magnifier
+xdotool click 1
+expect_exit "a pick onto a full standard output" 3
+grep -q "could not be written to standard output" "$app_log" ||
+    fail "no reason on standard error for the lost code: $(cat "$app_log")"
+expect_pointer_free "a pick onto a full standard output"
+
 # The screen's edges and corners: the magnifier stays on the screen and off
 # the pixel, and the arrows stop at the edge.
 for corner in "0 0" "1023 0" "0 767" "1023 767" "511 0" "0 383" "1023 383" "511 767"; do
