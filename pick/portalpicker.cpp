@@ -40,8 +40,8 @@ bool isPathElement(const QString &text)
 // Ends the request at PATH; the portal sends no Response after that.
 void sendClose(const QString &path)
 {
-    QDBusConnection::sessionBus().send(
-        QDBusMessage::createMethodCall(portalService, path, requestInterface, QStringLiteral("Close")));
+    QDBusConnection::sessionBus().send(QDBusMessage::createMethodCall(
+        portalService, path, requestInterface, QStringLiteral("Close")));
 }
 
 // What an error answer to the call means to the user.
@@ -61,7 +61,8 @@ QString describe(const QDBusError &error, int timeout)
         return translated("The desktop portal here offers no picking (%1).").arg(error.message());
     if (error.type() == QDBusError::Disconnected)
         return translated("The connection to the D-Bus session bus was lost.");
-    return translated("The desktop portal answered with an error: %1 (%2).").arg(error.message(), name);
+    return translated("The desktop portal answered with an error: %1 (%2).")
+        .arg(error.message(), name);
 }
 
 } // namespace
@@ -91,12 +92,12 @@ std::optional<QColor> colourFromComponents(const QVariantList &components)
     for (int i = 0; i < 3; ++i) {
         if (components[i].typeId() != QMetaType::Double)
             return std::nullopt;
-        const double value = components[i].toDouble();
-        if (!std::isfinite(value))
+        // Out of range before rounding: a value far outside 0..1 has no
+        // whole number to round to. NaN fails the comparison too.
+        const double scaled = components[i].toDouble() * 255.0;
+        if (!(scaled >= -0.5 && scaled < 255.5))
             return std::nullopt;
-        const long channel = std::lround(value * 255.0);
-        if (channel < 0 || channel > 255)
-            return std::nullopt;
+        const long channel = std::lround(scaled);
         channels[i] = int(channel);
     }
     return QColor(channels[0], channels[1], channels[2]);
@@ -108,24 +109,30 @@ Outcome readResponse(uint response, const QVariantMap &results)
     case 0: {
         const auto colour = results.find(QStringLiteral("color"));
         if (colour == results.end())
-            return {Outcome::Failed, {}, translated("The desktop portal answered without a colour.")};
+            return {
+                Outcome::Failed, {}, translated("The desktop portal answered without a colour.")};
         const auto picked = colour->typeId() == QMetaType::QVariantList
-            ? colourFromComponents(colour->toList())
-            : std::nullopt;
+                                ? colourFromComponents(colour->toList())
+                                : std::nullopt;
         if (!picked)
-            return {Outcome::Failed, {},
-                    translated("The desktop portal answered with a colour it could not have picked.")};
+            return {
+                Outcome::Failed,
+                {},
+                translated("The desktop portal answered with a colour it could not have picked.")};
         return {Outcome::Picked, *picked, {}};
     }
     case 1:
         return {Outcome::Cancelled, {}, {}};
     case 2:
-        return {Outcome::Failed, {},
+        return {Outcome::Failed,
+                {},
                 translated("The desktop portal ended the pick without a colour: its backend could "
                            "not pick, or the pick was ended there.")};
     default:
-        return {Outcome::Failed, {},
-                translated("The desktop portal answered with the unknown response %1.").arg(response)};
+        return {
+            Outcome::Failed,
+            {},
+            translated("The desktop portal answered with the unknown response %1.").arg(response)};
     }
 }
 
@@ -185,9 +192,8 @@ void PortalPicker::start()
     connect(m_portalWatcher, &QDBusServiceWatcher::serviceUnregistered, this,
             [this] { fail(tr("The desktop portal ended during the pick.")); });
 
-    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath,
-                                                       screenshotInterface,
-                                                       QStringLiteral("PickColor"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        portalService, portalPath, screenshotInterface, QStringLiteral("PickColor"));
     call << QString() << QVariantMap{{QStringLiteral("handle_token"), token}};
     m_call = new QDBusPendingCallWatcher(bus.asyncCall(call, m_callTimeout), this);
     connect(m_call, &QDBusPendingCallWatcher::finished, this, &PortalPicker::callFinished);
@@ -209,7 +215,8 @@ void PortalPicker::callFinished(QDBusPendingCallWatcher *call)
     const QDBusPendingReply<QDBusObjectPath> reply = *call;
     if (reply.isError()) {
         // A portal that answers late might still start picking.
-        if (reply.error().type() == QDBusError::NoReply || reply.error().type() == QDBusError::Timeout)
+        if (reply.error().type() == QDBusError::NoReply ||
+            reply.error().type() == QDBusError::Timeout)
             sendClose(m_path);
         fail(describe(reply.error(), m_callTimeout));
         return;
@@ -301,7 +308,8 @@ void PortalPicker::finish()
         unsubscribe();
     m_path.clear();
     // Either may be the sender of the signal that ends the pick.
-    for (QObject *watcher : {static_cast<QObject *>(m_call), static_cast<QObject *>(m_portalWatcher)}) {
+    for (QObject *watcher :
+         {static_cast<QObject *>(m_call), static_cast<QObject *>(m_portalWatcher)}) {
         if (watcher) {
             watcher->disconnect(this);
             watcher->deleteLater();

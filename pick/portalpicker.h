@@ -38,8 +38,8 @@ struct Outcome
 {
     enum Kind { Picked, Cancelled, Failed };
     Kind kind = Failed;
-    QColor colour;   // Picked only
-    QString detail;  // Failed only: what went wrong, for the message's end
+    QColor colour;  // Picked only
+    QString detail; // Failed only: what went wrong, for the message's end
 };
 Outcome readResponse(uint response, const QVariantMap &results);
 

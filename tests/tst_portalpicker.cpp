@@ -9,11 +9,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/prctl.h>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <limits>
 #include <memory>
+#include <sys/prctl.h>
 
 // Picking through the desktop portal: the request's name and the reading of
 // its answer as plain functions, and the picker itself against a stand-in
@@ -61,15 +61,15 @@ QVariantList response(uint code, const QVariantMap &results = {})
 // How the stand-in portal answers one pick.
 struct Plan
 {
-    bool registered = true;     // the stand-in owns the portal's name
-    QString error;              // the call is answered with this error
-    bool answer = true;         // the call is answered at all
-    bool badAnswer = false;     // the answer is a text, not a request's path
-    bool otherPath = false;     // the answer names a path of the portal's own choosing
-    bool respondFirst = false;  // the Response comes before the answer
-    bool spoof = false;         // another connection first sends a black Response on the path
-    bool vanish = false;        // the portal leaves the bus after answering
-    QVariantList response;      // the Response's arguments; empty: no Response
+    bool registered = true;    // the stand-in owns the portal's name
+    QString error;             // the call is answered with this error
+    bool answer = true;        // the call is answered at all
+    bool badAnswer = false;    // the answer is a text, not a request's path
+    bool otherPath = false;    // the answer names a path of the portal's own choosing
+    bool respondFirst = false; // the Response comes before the answer
+    bool spoof = false;        // another connection first sends a black Response on the path
+    bool vanish = false;       // the portal leaves the bus after answering
+    QVariantList response;     // the Response's arguments; empty: no Response
 };
 Q_DECLARE_METATYPE(Plan)
 
@@ -111,10 +111,10 @@ public:
         m_bus.send(signal);
     }
 
-    QDBusMessage call;          // the PickColor call, once it came
+    QDBusMessage call; // the PickColor call, once it came
     QString parentWindow;
     QVariantMap options;
-    QStringList closed;         // the paths of the requests closed, in order
+    QStringList closed; // the paths of the requests closed, in order
 
 public slots:
     QDBusObjectPath PickColor(const QString &parent_window, const QVariantMap &options,
@@ -209,15 +209,16 @@ void tst_portalpicker::initTestCase()
     const QString config = m_dir.filePath(QStringLiteral("session.conf"));
     QFile file(config);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral(
-                   "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                   "<busconfig><type>session</type><listen>unix:path=%1</listen>"
-                   "<auth>EXTERNAL</auth><policy context=\"default\">"
-                   "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                   "<allow own=\"*\"/></policy></busconfig>\n")
-                   .arg(m_dir.filePath(QStringLiteral("bus")))
-                   .toUtf8());
+    file.write(
+        QStringLiteral(
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig><type>session</type><listen>unix:path=%1</listen>"
+            "<auth>EXTERNAL</auth><policy context=\"default\">"
+            "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+            "<allow own=\"*\"/></policy></busconfig>\n")
+            .arg(m_dir.filePath(QStringLiteral("bus")))
+            .toUtf8());
     file.close();
     // The bus ends with the test, even when the test is killed.
     m_daemon.setStandardErrorFile(QProcess::nullDevice());
@@ -265,19 +266,36 @@ void tst_portalpicker::requestPath_data()
     QTest::addColumn<QString>("uniqueName");
     QTest::addColumn<QString>("token");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("short") << ":1.42" << "huevix1"
+    QTest::newRow("short") << ":1.42"
+                           << "huevix1"
                            << "/org/freedesktop/portal/desktop/request/1_42/huevix1";
-    QTest::newRow("long") << ":1.12345" << "huevix17"
+    QTest::newRow("long") << ":1.12345"
+                          << "huevix17"
                           << "/org/freedesktop/portal/desktop/request/1_12345/huevix17";
-    QTest::newRow("three parts") << ":3.14.15" << "t_1"
+    QTest::newRow("three parts") << ":3.14.15"
+                                 << "t_1"
                                  << "/org/freedesktop/portal/desktop/request/3_14_15/t_1";
-    QTest::newRow("well-known name") << "org.example.Huevix" << "huevix1" << "";
-    QTest::newRow("no name") << "" << "huevix1" << "";
-    QTest::newRow("colon alone") << ":" << "huevix1" << "";
-    QTest::newRow("dash in name") << ":1.4-2" << "huevix1" << "";
-    QTest::newRow("no token") << ":1.42" << "" << "";
-    QTest::newRow("slash in token") << ":1.42" << "a/b" << "";
-    QTest::newRow("dash in token") << ":1.42" << "a-b" << "";
+    QTest::newRow("well-known name") << "org.example.Huevix"
+                                     << "huevix1"
+                                     << "";
+    QTest::newRow("no name") << ""
+                             << "huevix1"
+                             << "";
+    QTest::newRow("colon alone") << ":"
+                                 << "huevix1"
+                                 << "";
+    QTest::newRow("dash in name") << ":1.4-2"
+                                  << "huevix1"
+                                  << "";
+    QTest::newRow("no token") << ":1.42"
+                              << ""
+                              << "";
+    QTest::newRow("slash in token") << ":1.42"
+                                    << "a/b"
+                                    << "";
+    QTest::newRow("dash in token") << ":1.42"
+                                   << "a-b"
+                                   << "";
 }
 
 void tst_portalpicker::requestPath()
@@ -292,9 +310,10 @@ void tst_portalpicker::tokensDiffer()
 {
     // Every token makes a path, and no two requests share one.
     QSet<QString> paths;
-    for (quint64 serial : {quint64(1), quint64(2), quint64(10), quint64(11),
-                           std::numeric_limits<quint64>::max()}) {
-        const QString path = portal::requestPath(QStringLiteral(":1.7"), portal::requestToken(serial));
+    for (quint64 serial :
+         {quint64(1), quint64(2), quint64(10), quint64(11), std::numeric_limits<quint64>::max()}) {
+        const QString path =
+            portal::requestPath(QStringLiteral(":1.7"), portal::requestToken(serial));
         QVERIFY2(!path.isEmpty(), qPrintable(portal::requestToken(serial)));
         QVERIFY2(!paths.contains(path), qPrintable(path));
         paths.insert(path);
@@ -308,23 +327,26 @@ void tst_portalpicker::colourFromComponents_data()
     QTest::addColumn<QColor>("expected");
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    QTest::newRow("thirds of a fifth") << QVariantList{0.2, 0.4, 0.6} << true << QColor(51, 102, 153);
+    QTest::newRow("thirds of a fifth")
+        << QVariantList{0.2, 0.4, 0.6} << true << QColor(51, 102, 153);
     QTest::newRow("black") << QVariantList{0.0, 0.0, 0.0} << true << QColor(0, 0, 0);
     QTest::newRow("white") << QVariantList{1.0, 1.0, 1.0} << true << QColor(255, 255, 255);
     QTest::newRow("exact 255ths") << QVariantList{1 / 255.0, 254 / 255.0, 128 / 255.0} << true
                                   << QColor(1, 254, 128);
     QTest::newRow("half up") << QVariantList{0.5, 0.5, 0.5} << true << QColor(128, 128, 128);
-    QTest::newRow("just below half") << QVariantList{126.49 / 255, 0.0, 0.0} << true
-                                     << QColor(126, 0, 0);
-    QTest::newRow("float error near 1") << QVariantList{1.0000001, 0.0, 0.0} << true
-                                        << QColor(255, 0, 0);
-    QTest::newRow("float error near 0") << QVariantList{0.0, -0.0000001, 0.0} << true
-                                        << QColor(0, 0, 0);
+    QTest::newRow("just below half")
+        << QVariantList{126.49 / 255, 0.0, 0.0} << true << QColor(126, 0, 0);
+    QTest::newRow("float error near 1")
+        << QVariantList{1.0000001, 0.0, 0.0} << true << QColor(255, 0, 0);
+    QTest::newRow("float error near 0")
+        << QVariantList{0.0, -0.0000001, 0.0} << true << QColor(0, 0, 0);
     QTest::newRow("above 1") << QVariantList{0.2, 1.01, 0.6} << false << QColor();
     QTest::newRow("below 0") << QVariantList{0.2, 0.4, -0.01} << false << QColor();
     QTest::newRow("0..255 instead") << QVariantList{51.0, 102.0, 153.0} << false << QColor();
     QTest::newRow("not a number") << QVariantList{nan, 0.4, 0.6} << false << QColor();
     QTest::newRow("infinite") << QVariantList{0.2, inf, 0.6} << false << QColor();
+    QTest::newRow("far above 1") << QVariantList{1e300, 0.4, 0.6} << false << QColor();
+    QTest::newRow("far below 0") << QVariantList{0.2, -1e300, 0.6} << false << QColor();
     QTest::newRow("two") << QVariantList{0.2, 0.4} << false << QColor();
     QTest::newRow("four") << QVariantList{0.2, 0.4, 0.6, 1.0} << false << QColor();
     QTest::newRow("none") << QVariantList{} << false << QColor();
@@ -352,25 +374,26 @@ void tst_portalpicker::readResponse_data()
     const QVariantList colour{0.2, 0.4, 0.6};
     QTest::newRow("picked") << 0u << QVariantMap{{"color", colour}} << int(portal::Outcome::Picked)
                             << QColor(51, 102, 153);
-    QTest::newRow("picked, more results")
-        << 0u << QVariantMap{{"other", 7}, {"color", colour}} << int(portal::Outcome::Picked)
-        << QColor(51, 102, 153);
+    QTest::newRow("picked, more results") << 0u << QVariantMap{{"other", 7}, {"color", colour}}
+                                          << int(portal::Outcome::Picked) << QColor(51, 102, 153);
     QTest::newRow("picked black") << 0u << QVariantMap{{"color", QVariantList{0.0, 0.0, 0.0}}}
                                   << int(portal::Outcome::Picked) << QColor(0, 0, 0);
     QTest::newRow("no colour") << 0u << QVariantMap{} << int(portal::Outcome::Failed) << QColor();
-    QTest::newRow("colour under another name") << 0u << QVariantMap{{"colour", colour}}
-                                               << int(portal::Outcome::Failed) << QColor();
-    QTest::newRow("colour as a text") << 0u << QVariantMap{{"color", "#336699"}}
-                                      << int(portal::Outcome::Failed) << QColor();
+    QTest::newRow("colour under another name")
+        << 0u << QVariantMap{{"colour", colour}} << int(portal::Outcome::Failed) << QColor();
+    QTest::newRow("colour as a text")
+        << 0u << QVariantMap{{"color", "#336699"}} << int(portal::Outcome::Failed) << QColor();
     QTest::newRow("colour of two") << 0u << QVariantMap{{"color", QVariantList{0.2, 0.4}}}
                                    << int(portal::Outcome::Failed) << QColor();
-    QTest::newRow("colour out of range") << 0u << QVariantMap{{"color", QVariantList{2.0, 0.4, 0.6}}}
-                                         << int(portal::Outcome::Failed) << QColor();
-    QTest::newRow("cancelled") << 1u << QVariantMap{} << int(portal::Outcome::Cancelled) << QColor();
-    QTest::newRow("cancelled with a colour") << 1u << QVariantMap{{"color", colour}}
-                                             << int(portal::Outcome::Cancelled) << QColor();
-    QTest::newRow("ended otherwise") << 2u << QVariantMap{{"color", colour}}
-                                     << int(portal::Outcome::Failed) << QColor();
+    QTest::newRow("colour out of range")
+        << 0u << QVariantMap{{"color", QVariantList{2.0, 0.4, 0.6}}} << int(portal::Outcome::Failed)
+        << QColor();
+    QTest::newRow("cancelled") << 1u << QVariantMap{} << int(portal::Outcome::Cancelled)
+                               << QColor();
+    QTest::newRow("cancelled with a colour")
+        << 1u << QVariantMap{{"color", colour}} << int(portal::Outcome::Cancelled) << QColor();
+    QTest::newRow("ended otherwise")
+        << 2u << QVariantMap{{"color", colour}} << int(portal::Outcome::Failed) << QColor();
     QTest::newRow("unknown code") << 3u << QVariantMap{{"color", colour}}
                                   << int(portal::Outcome::Failed) << QColor();
 }
@@ -391,7 +414,8 @@ void tst_portalpicker::readResponse()
 
 QStringList tst_portalpicker::uniqueNames()
 {
-    QStringList names = QDBusConnection(QStringLiteral("stand-in")).interface()->registeredServiceNames();
+    QStringList names =
+        QDBusConnection(QStringLiteral("stand-in")).interface()->registeredServiceNames();
     names.removeIf([](const QString &name) { return !name.startsWith(u':'); });
     return names;
 }
@@ -457,17 +481,20 @@ void tst_portalpicker::pick_data()
     plan = {};
     plan.respondFirst = true;
     plan.response = response(0, blue);
-    QTest::newRow("response before the answer") << plan << "picked" << QColor(51, 102, 153) << "" << false;
+    QTest::newRow("response before the answer")
+        << plan << "picked" << QColor(51, 102, 153) << "" << false;
 
     plan = {};
     plan.otherPath = true;
     plan.response = response(0, blue);
-    QTest::newRow("path of the portal's choosing") << plan << "picked" << QColor(51, 102, 153) << "" << false;
+    QTest::newRow("path of the portal's choosing")
+        << plan << "picked" << QColor(51, 102, 153) << "" << false;
 
     plan = {};
     plan.spoof = true;
     plan.response = response(0, blue);
-    QTest::newRow("response from another program") << plan << "picked" << QColor(51, 102, 153) << "" << false;
+    QTest::newRow("response from another program")
+        << plan << "picked" << QColor(51, 102, 153) << "" << false;
 
     plan = {};
     plan.response = response(1);
@@ -476,7 +503,8 @@ void tst_portalpicker::pick_data()
     plan.response = response(2);
     QTest::newRow("ended otherwise") << plan << "failed" << QColor() << "ended the pick" << false;
     plan.response = response(7, blue);
-    QTest::newRow("unknown response") << plan << "failed" << QColor() << "unknown response 7" << false;
+    QTest::newRow("unknown response")
+        << plan << "failed" << QColor() << "unknown response 7" << false;
 
     const QString malformed = QStringLiteral("could not have picked");
     plan.response = response(0, {{"color", structure({0.2, 0.4})}});
@@ -498,9 +526,11 @@ void tst_portalpicker::pick_data()
     plan.response = response(0);
     QTest::newRow("no colour") << plan << "failed" << QColor() << "without a colour" << false;
     plan.response = {QVariant(0u)};
-    QTest::newRow("code alone") << plan << "failed" << QColor() << "instead of a response code" << false;
+    QTest::newRow("code alone") << plan << "failed" << QColor() << "instead of a response code"
+                                << false;
     plan.response = {QVariant(QStringLiteral("0")), QVariant::fromValue(blue)};
-    QTest::newRow("code as a text") << plan << "failed" << QColor() << "instead of a response code" << false;
+    QTest::newRow("code as a text")
+        << plan << "failed" << QColor() << "instead of a response code" << false;
 
     plan = {};
     plan.registered = false;
@@ -511,18 +541,21 @@ void tst_portalpicker::pick_data()
     plan.error = QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface");
     QTest::newRow("no Screenshot") << plan << "failed" << QColor() << "offers no picking" << false;
     plan.error = QStringLiteral("org.freedesktop.DBus.Error.Failed");
-    QTest::newRow("error") << plan << "failed" << QColor() << "org.freedesktop.DBus.Error.Failed" << false;
+    QTest::newRow("error") << plan << "failed" << QColor() << "org.freedesktop.DBus.Error.Failed"
+                           << false;
     plan.error = QStringLiteral("org.freedesktop.portal.Error.NotAllowed");
     QTest::newRow("not allowed") << plan << "failed" << QColor() << "NotAllowed" << false;
     plan = {};
     plan.badAnswer = true;
-    QTest::newRow("answer not a path") << plan << "failed" << QColor() << "answered with an error" << false;
+    QTest::newRow("answer not a path")
+        << plan << "failed" << QColor() << "answered with an error" << false;
     plan = {};
     plan.answer = false;
     QTest::newRow("no answer") << plan << "failed" << QColor() << "did not answer" << true;
     plan = {};
     plan.vanish = true;
-    QTest::newRow("portal ends during the pick") << plan << "failed" << QColor() << "ended during" << false;
+    QTest::newRow("portal ends during the pick")
+        << plan << "failed" << QColor() << "ended during" << false;
 }
 
 void tst_portalpicker::pick()
@@ -534,8 +567,8 @@ void tst_portalpicker::pick()
     QFETCH(bool, closes);
 
     QDBusConnection standIn(QStringLiteral("stand-in"));
-    QVERIFY(standIn.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), m_portal.get(),
-                                   QDBusConnection::ExportAllSlots));
+    QVERIFY(standIn.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                   m_portal.get(), QDBusConnection::ExportAllSlots));
     if (plan.registered)
         QVERIFY(standIn.registerService(portalName));
 
@@ -627,8 +660,8 @@ void tst_portalpicker::cancel()
     QFETCH(bool, otherPath);
 
     QDBusConnection standIn(QStringLiteral("stand-in"));
-    QVERIFY(standIn.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), m_portal.get(),
-                                   QDBusConnection::ExportAllSlots));
+    QVERIFY(standIn.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                   m_portal.get(), QDBusConnection::ExportAllSlots));
     QVERIFY(standIn.registerService(portalName));
     PortalPicker picker;
     QSignalSpy picked(&picker, &PortalPicker::picked);
@@ -676,8 +709,8 @@ void tst_portalpicker::cancelWithoutPick()
 void tst_portalpicker::destroyedWhilePicking()
 {
     QDBusConnection standIn(QStringLiteral("stand-in"));
-    QVERIFY(standIn.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), m_portal.get(),
-                                   QDBusConnection::ExportAllSlots));
+    QVERIFY(standIn.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                   m_portal.get(), QDBusConnection::ExportAllSlots));
     QVERIFY(standIn.registerService(portalName));
     auto picker = std::make_unique<PortalPicker>();
     picker->start();

@@ -145,9 +145,9 @@ void tst_scaling::fieldsTakeTheLargestFontThatFits()
     // Inside the frame, 2 pixels on either side and the cursor, as QLineEdit
     // lays its text out.
     const QStyle *style = field->style();
-    const qreal room =
-        field->width() - 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field) - 4 -
-        style->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, field);
+    const qreal room = field->width() -
+                       2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field) - 4 -
+                       style->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, field);
     auto threeDigits = [field](const QFont &font) {
         const QFontMetricsF metrics(font, field);
         qreal digit = 0;
@@ -156,8 +156,9 @@ void tst_scaling::fieldsTakeTheLargestFontThatFits()
         return 3 * digit;
     };
     const QFont font = field->font();
-    QVERIFY2(threeDigits(font) <= room,
-             qPrintable(QStringLiteral("%1 pixels of digits in %2").arg(threeDigits(font)).arg(room)));
+    QVERIFY2(
+        threeDigits(font) <= room,
+        qPrintable(QStringLiteral("%1 pixels of digits in %2").arg(threeDigits(font)).arg(room)));
     if (font.pointSizeF() < m.font().pointSizeF()) {
         QFont larger = font;
         larger.setPointSizeF(font.pointSizeF() + 0.25);

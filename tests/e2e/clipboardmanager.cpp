@@ -70,9 +70,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     auto atom = [display](const char *name) { return XInternAtom(display, name, False); };
-    const Atoms atoms{atom("CLIPBOARD_MANAGER"), atom("CLIPBOARD"),         atom("SAVE_TARGETS"),
-                      atom("TARGETS"),           atom("MULTIPLE"),          atom("ATOM_PAIR"),
-                      atom("UTF8_STRING"),       atom("STANDIN_MULTIPLE"),  atom("STANDIN_TEXT"),
+    const Atoms atoms{atom("CLIPBOARD_MANAGER"), atom("CLIPBOARD"),        atom("SAVE_TARGETS"),
+                      atom("TARGETS"),           atom("MULTIPLE"),         atom("ATOM_PAIR"),
+                      atom("UTF8_STRING"),       atom("STANDIN_MULTIPLE"), atom("STANDIN_TEXT"),
                       atom("STANDIN_TARGETS")};
     const Window window =
         XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
