@@ -339,6 +339,7 @@ bool copyToWayland(const std::string &utf8)
         return false;
     const pid_t child = fork();
     if (child == 0) {
+        signal(SIGPIPE, SIG_DFL);
         if (dup2(input[0], STDIN_FILENO) < 0)
             _exit(127);
         execlp("wl-copy", "wl-copy", "--type", "text/plain;charset=utf-8", nullptr);
@@ -576,6 +577,9 @@ int main(int argc, char *argv[])
     From from = From::X11;
     if (!readArguments(argc, argv, from))
         return 2;
+    // A wl-copy that ends without reading the text (one that cannot start,
+    // say) must not end the keeper with it: the X side is still served.
+    signal(SIGPIPE, SIG_IGN);
     Text text;
     if (!readAll(STDIN_FILENO, text.utf8))
         return 1;
