@@ -101,14 +101,16 @@ void toNull(int fd)
     }
 }
 
-// The STRING target is Latin-1; false when the text has other characters.
+// The STRING target is Latin-1; false when the text has other characters, or
+// is no valid UTF-8 (a lead byte without its continuation byte).
 bool toLatin1(const std::string &utf8, std::string &latin1)
 {
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         const auto c = static_cast<unsigned char>(utf8[i]);
         if (c < 0x80) {
             latin1 += static_cast<char>(c);
-        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size() &&
+                   (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
             const auto next = static_cast<unsigned char>(utf8[++i]);
             latin1 += static_cast<char>(((c & 0x03) << 6) | (next & 0x3F));
         } else {
