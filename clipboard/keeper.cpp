@@ -101,14 +101,16 @@ void toNull(int fd)
     }
 }
 
-// The STRING target is Latin-1; false when the text has other characters.
+// The STRING target is Latin-1; false when the text has other characters, or
+// is no valid UTF-8 (a lead byte without its continuation byte).
 bool toLatin1(const std::string &utf8, std::string &latin1)
 {
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         const auto c = static_cast<unsigned char>(utf8[i]);
         if (c < 0x80) {
             latin1 += static_cast<char>(c);
-        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size() &&
+                   (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
             const auto next = static_cast<unsigned char>(utf8[++i]);
             latin1 += static_cast<char>(((c & 0x03) << 6) | (next & 0x3F));
         } else {
@@ -339,6 +341,7 @@ bool copyToWayland(const std::string &utf8)
         return false;
     const pid_t child = fork();
     if (child == 0) {
+        signal(SIGPIPE, SIG_DFL);
         if (dup2(input[0], STDIN_FILENO) < 0)
             _exit(127);
         execlp("wl-copy", "wl-copy", "--type", "text/plain;charset=utf-8", nullptr);
@@ -576,6 +579,9 @@ int main(int argc, char *argv[])
     From from = From::X11;
     if (!readArguments(argc, argv, from))
         return 2;
+    // A wl-copy that ends without reading the text (one that cannot start,
+    // say) must not end the keeper with it: the X side is still served.
+    signal(SIGPIPE, SIG_IGN);
     Text text;
     if (!readAll(STDIN_FILENO, text.utf8))
         return 1;

@@ -117,7 +117,8 @@ struct Value
     enum class Unit { None, Percent, Degrees, Radians, Gradians, Turns };
     double number = 0;
     Unit unit = Unit::None;
-    bool signedNumber = false;
+    // CSS's "none", a missing component, which counts as 0.
+    bool none = false;
 };
 
 struct Token
@@ -161,10 +162,17 @@ std::optional<QList<Token>> tokens(QStringView text)
         } else {
             const qsizetype start = i;
             Value value;
-            if (c == u'+' || c == u'-') {
-                value.signedNumber = true;
-                ++i;
+            if (const QStringView none = u"none";
+                text.sliced(i).startsWith(none, Qt::CaseInsensitive) &&
+                (i + none.size() == text.size() || text[i + none.size()].isSpace() ||
+                 text[i + none.size()] == u',' || text[i + none.size()] == u'/')) {
+                value.none = true;
+                found.append({Token::Kind::Value, value});
+                i += none.size();
+                continue;
             }
+            if (c == u'+' || c == u'-')
+                ++i;
             qsizetype digits = 0;
             while (i < text.size() && isDigit(text[i])) {
                 ++i;
@@ -179,7 +187,20 @@ std::optional<QList<Token>> tokens(QStringView text)
             }
             if (digits == 0)
                 return std::nullopt;
-            // Only ASCII digits, a sign and a point: read alike in every locale.
+            // An exponent, as CSS numbers have them ("1e2" is 100): an "e" not
+            // followed by digits begins a unit instead ("1em").
+            if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+                qsizetype after = i + 1;
+                if (after < text.size() && (text[after] == u'+' || text[after] == u'-'))
+                    ++after;
+                if (after < text.size() && isDigit(text[after])) {
+                    i = after;
+                    while (i < text.size() && isDigit(text[i]))
+                        ++i;
+                }
+            }
+            // Only ASCII digits, a sign, a point and an exponent: read alike in
+            // every locale.
             value.number = text.sliced(start, i - start).toString().toDouble();
             const qsizetype unitStart = i;
             while (i < text.size() && (text[i] == u'%' || text[i].isLetter()))
@@ -204,6 +225,10 @@ std::optional<QList<Value>> arguments(QStringView text)
         return std::nullopt;
     const bool commas = std::any_of(found->cbegin(), found->cend(),
                                     [](const Token &t) { return t.kind == Token::Kind::Comma; });
+    // "none" belongs to the form with blanks only.
+    if (commas &&
+        std::any_of(found->cbegin(), found->cend(), [](const Token &t) { return t.value.none; }))
+        return std::nullopt;
     QList<Value> values;
     for (qsizetype i = 0; i < found->size(); ++i) {
         const Token &token = found->at(i);
@@ -234,8 +259,8 @@ bool inRange(double number, double most)
 // A component of rgb(): 0 to 255, or 0% to 100%.
 std::optional<double> rgbComponent(const Value &value)
 {
-    if (value.signedNumber)
-        return std::nullopt;
+    if (value.none)
+        return 0.0;
     if (value.unit == Value::Unit::None && inRange(value.number, 255))
         return value.number;
     if (value.unit == Value::Unit::Percent && inRange(value.number, 100))
@@ -246,8 +271,8 @@ std::optional<double> rgbComponent(const Value &value)
 // Saturation and lightness of hsl(): 0% to 100%, the % may be left out.
 std::optional<double> fraction(const Value &value)
 {
-    if (value.signedNumber)
-        return std::nullopt;
+    if (value.none)
+        return 0.0;
     if ((value.unit == Value::Unit::None || value.unit == Value::Unit::Percent) &&
         inRange(value.number, 100))
         return value.number / 100;
@@ -257,6 +282,8 @@ std::optional<double> fraction(const Value &value)
 // The hue of hsl() in degrees, from 0 up to 360: any angle is a hue.
 std::optional<double> hueDegrees(const Value &value)
 {
+    if (value.none)
+        return 0.0;
     double degrees = 0;
     switch (value.unit) {
     case Value::Unit::None:
@@ -283,9 +310,7 @@ std::optional<double> hueDegrees(const Value &value)
 
 bool alphaReadable(const Value &alpha)
 {
-    if (alpha.signedNumber)
-        return false;
-    return (alpha.unit == Value::Unit::None && inRange(alpha.number, 1)) ||
+    return alpha.none || (alpha.unit == Value::Unit::None && inRange(alpha.number, 1)) ||
            (alpha.unit == Value::Unit::Percent && inRange(alpha.number, 100));
 }
 

@@ -31,7 +31,8 @@ struct ReadCode
 
 // The colour a text gives, if it is a colour code:
 // - RGB(255, 128, 0) and CSS rgb()/rgba(), with commas or blanks (and "/"
-//   before the alpha), numbers from 0 to 255 or percentages;
+//   before the alpha), numbers from 0 to 255 or percentages, CSS's "none"
+//   for 0 in the form with blanks;
 // - CSS hsl()/hsla();
 // - #F80 and #FF8000; #F808 and #FF800080, as CSS writes them with the alpha
 //   last;

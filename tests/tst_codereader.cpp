@@ -91,6 +91,17 @@ void tst_codereader::readsCodes_data()
     QTest::newRow("rgb slash alpha") << "rgb(255 128 0 / .25)" << orange << "rgb(255 128 0 / .25)";
     QTest::newRow("rgba three values") << "RGBA(255, 128, 0)" << orange << "RGBA(255, 128, 0)";
     QTest::newRow("black") << "rgb(0, 0, 0)" << QColor(0, 0, 0) << "rgb(0, 0, 0)";
+    // Numbers as CSS writes them: a sign, an exponent, a point alone.
+    QTest::newRow("rgb plus sign") << "rgb(+255, +128, 0)" << orange << "rgb(+255, +128, 0)";
+    QTest::newRow("rgb minus zero") << "rgb(255, 128, -0)" << orange << "rgb(255, 128, -0)";
+    QTest::newRow("rgb exponent") << "rgb(2.55e2, 1.28E+2, 0e0)" << orange
+                                  << "rgb(2.55e2, 1.28E+2, 0e0)";
+    QTest::newRow("rgb negative exponent")
+        << "rgb(25500e-2, 128, 0)" << orange << "rgb(25500e-2, 128, 0)";
+    QTest::newRow("rgb percentage exponent")
+        << "rgb(1e2%, 5e1%, 0%)" << orange << "rgb(1e2%, 5e1%, 0%)";
+    QTest::newRow("rgb none") << "rgb(255 128 none)" << orange << "rgb(255 128 none)";
+    QTest::newRow("rgb NONE alpha") << "rgb(255 128 0 / NONE)" << orange << "rgb(255 128 0 / NONE)";
 
     // CSS hsl() and hsla().
     QTest::newRow("hsl orange") << "hsl(30, 100%, 50%)" << orange << "hsl(30, 100%, 50%)";
@@ -112,6 +123,12 @@ void tst_codereader::readsCodes_data()
     QTest::newRow("hsl without %") << "hsl(30, 100, 50)" << orange << "hsl(30, 100, 50)";
     QTest::newRow("hsla") << "hsla(240, 100%, 50%, 0.3)" << QColor(0, 0, 255)
                           << "hsla(240, 100%, 50%, 0.3)";
+    QTest::newRow("hsl none hue") << "hsl(none 100% 50%)" << QColor(255, 0, 0)
+                                  << "hsl(none 100% 50%)";
+    QTest::newRow("hsl none saturation")
+        << "hsl(30 none 50%)" << QColor(128, 128, 128) << "hsl(30 none 50%)";
+    QTest::newRow("hsl plus hue") << "hsl(+30deg 100% 50%)" << orange << "hsl(+30deg 100% 50%)";
+    QTest::newRow("hsl exponent hue") << "hsl(3e1 100% 50%)" << orange << "hsl(3e1 100% 50%)";
     QTest::newRow("hsl slash alpha")
         << "HSL(240 100% 50% / 30%)" << QColor(0, 0, 255) << "HSL(240 100% 50% / 30%)";
 
@@ -158,7 +175,9 @@ void tst_codereader::refusesTexts_data()
     QTest::newRow("RGB red over 255") << "RGB(256, 0, 0)";
     QTest::newRow("rgb over 100%") << "rgb(120%, 0, 0)";
     QTest::newRow("rgb negative") << "rgb(-1, 0, 0)";
-    QTest::newRow("rgb plus sign") << "rgb(+1, 0, 0)";
+    QTest::newRow("rgb sign alone") << "rgb(+, 0, 0)";
+    QTest::newRow("rgb two signs") << "rgb(+-1, 0, 0)";
+    QTest::newRow("rgb negative percentage") << "rgb(0, -1%, 0)";
     QTest::newRow("rgb two values") << "rgb(1, 2)";
     QTest::newRow("rgb five values") << "rgb(1, 2, 3, 0.5, 1)";
     QTest::newRow("rgb trailing comma") << "rgb(1, 2, 3,)";
@@ -170,7 +189,16 @@ void tst_codereader::refusesTexts_data()
     QTest::newRow("rgb alpha over 1") << "rgba(1, 2, 3, 1.5)";
     QTest::newRow("rgb alpha over 100%") << "rgba(1, 2, 3, 101%)";
     QTest::newRow("rgb angle") << "rgb(10deg, 2, 3)";
-    QTest::newRow("rgb exponent") << "rgb(1e2, 2, 3)";
+    QTest::newRow("rgb exponent out of range") << "rgb(1e3, 2, 3)";
+    QTest::newRow("rgb exponent without digits") << "rgb(1e, 2, 3)";
+    QTest::newRow("rgb exponent sign alone") << "rgb(1e+, 2, 3)";
+    QTest::newRow("rgb unit after e") << "rgb(1em, 2, 3)";
+    QTest::newRow("rgb huge exponent") << "rgb(1e999, 2, 3)";
+    QTest::newRow("hsl huge exponent") << "hsl(1e999, 100%, 50%)";
+    QTest::newRow("rgb none with commas") << "rgb(none, 2, 3)";
+    QTest::newRow("rgb none joined") << "rgb(none1 2 3)";
+    QTest::newRow("rgb none percent") << "rgb(none% 2 3)";
+    QTest::newRow("rgb nones") << "rgb(nones 2 3)";
     QTest::newRow("rgb unclosed") << "rgb(1, 2, 3";
     QTest::newRow("rgb text after") << "rgb(1, 2, 3) x";
     QTest::newRow("rgb blank before (") << "rgb (1, 2, 3)";

@@ -190,6 +190,27 @@ printf '%s' "$wide_text" >"$work/utf8"
 for target in UTF8_STRING TEXT; do expect_target "$target" "$work/utf8"; done
 log "text beyond Latin-1 outlives the program as UTF-8 alone"
 
+# Bytes that are no UTF-8, handed to the keeper directly (the program hands
+# only UTF-8 over): lead bytes of Latin-1 letters without their continuation
+# byte, and overlong forms, are no Latin-1 either. (A command started in the
+# background reads /dev/null: the text comes through another descriptor.)
+for bytes in '\xc3A' 'x\xc2' '\xc3\xc3\xa9' '\xc1\x81' '\xc0\xaf'; do
+    printf "$bytes" >"$work/invalid"
+    (exec /bin/sh -c 'exec "$0" --from=x11 <&3 3<&- >/dev/null 2>&1' \
+        "$(dirname "$huevix")/huevix-clipboard" 3<"$work/invalid") &
+    server_pids+=("$!")
+    invalid_kept() {
+        timeout 5 xclip -selection clipboard -t UTF8_STRING -o >"$work/target" 2>/dev/null &&
+            cmp -s "$work/target" "$work/invalid"
+    }
+    poll "$event_timeout" invalid_kept || fail "the keeper does not give the bytes $bytes as they are"
+    targets=$(timeout 5 xclip -selection clipboard -t TARGETS -o 2>/dev/null) ||
+        fail "the keeper lists no targets for $bytes"
+    ! grep -qx -e STRING -e text/plain <<<"$targets" ||
+        fail "the keeper offers Latin-1 for the bytes $bytes, which are no UTF-8"
+done
+log "bytes that are no UTF-8 are offered as they are, and not as Latin-1"
+
 # A run that copied nothing leaves nothing running, and the clipboard as it was.
 copy_elsewhere "copied before the run"
 poll "$exit_timeout" no_keeper || fail "the keeper was still running after another program copied"

@@ -103,6 +103,23 @@ copy_elsewhere_on_wayland "copied after the run without wl-copy"
 poll "$exit_timeout" no_holders ||
     fail "still running after another program copied: $(holders | tr '\n' ' ')"
 
+# A keeper handed a text longer than a pipe holds, where wl-copy cannot
+# start: wl-copy's end before it read the text leaves the keeper serving X
+# programs, as a short text would.
+# (A command started in the background reads /dev/null: the text comes
+# through another descriptor.)
+head -c 200000 /dev/zero | tr '\0' k >"$work/long"
+sway_start env PATH=/nonexistent /bin/sh -c 'exec "$0" --from=x11 <&3 3<&-' \
+    "$(dirname "$huevix")/huevix-clipboard" 3<"$work/long" >/dev/null 2>&1
+long_kept() { clipboard | cmp -s - "$work/long"; }
+poll "$event_timeout" long_kept ||
+    fail "X programs do not read a long text the keeper holds without wl-copy"
+[ -n "$(holders)" ] || fail "nothing keeps the long text without wl-copy"
+log "a long text without wl-copy: xclip reads it, kept by $(holders | tr '\n' ' ')"
+copy_elsewhere_on_wayland "copied after the long text"
+poll "$exit_timeout" no_holders ||
+    fail "still running after another program copied: $(holders | tr '\n' ' ')"
+
 # On Wayland itself.
 start_sway_keyboard
 prepare_run_folder
