@@ -256,6 +256,15 @@ bool inRange(double number, double most)
     return number >= 0 && number <= most;
 }
 
+// What CSS makes of a channel it computed (from a percentage or from HSL):
+// the nearest whole number, halves up, as browsers show it (30% is 77). A
+// number written out keeps the fields' own rounding, so that RGB(12.5, 0, 0)
+// copied from a field reads back as the field's value.
+double cssRounded(double channel)
+{
+    return std::floor(channel + 0.5);
+}
+
 // A component of rgb(): 0 to 255, or 0% to 100%.
 std::optional<double> rgbComponent(const Value &value)
 {
@@ -264,7 +273,7 @@ std::optional<double> rgbComponent(const Value &value)
     if (value.unit == Value::Unit::None && inRange(value.number, 255))
         return value.number;
     if (value.unit == Value::Unit::Percent && inRange(value.number, 100))
-        return value.number * 255 / 100;
+        return cssRounded(value.number * 255 / 100);
     return std::nullopt;
 }
 
@@ -344,7 +353,7 @@ std::optional<ReadCode> readFunction(QStringView name, QStringView inside, QStri
     const double a = *saturation * std::min(*lightness, 1 - *lightness);
     auto channel = [&](double n) {
         const double k = std::fmod(n + *hue / 30, 12.0);
-        return 255 * (*lightness - a * std::max(-1.0, std::min({k - 3, 9 - k, 1.0})));
+        return cssRounded(255 * (*lightness - a * std::max(-1.0, std::min({k - 3, 9 - k, 1.0}))));
     };
     return made(channel(0), channel(8), channel(4), code);
 }

@@ -85,6 +85,9 @@ void tst_codereader::readsCodes_data()
     QTest::newRow("rgb percentage fraction")
         << "rgb(12.5%, 0%, 100%)" << QColor(32, 0, 255) << "rgb(12.5%, 0%, 100%)";
     QTest::newRow("rgb mixed") << "rgb(255 50% 0)" << orange << "rgb(255 50% 0)";
+    // Halves of a percentage go up, as in CSS.
+    QTest::newRow("rgb percentage halves")
+        << "rgb(30%, 70%, 10%)" << QColor(77, 179, 26) << "rgb(30%, 70%, 10%)";
     QTest::newRow("rgba commas") << "rgba(255, 128, 0, 0.5)" << orange << "rgba(255, 128, 0, 0.5)";
     QTest::newRow("rgba alpha percent")
         << "rgba(255, 128, 0, 50%)" << orange << "rgba(255, 128, 0, 50%)";
@@ -107,6 +110,7 @@ void tst_codereader::readsCodes_data()
     QTest::newRow("hsl orange") << "hsl(30, 100%, 50%)" << orange << "hsl(30, 100%, 50%)";
     QTest::newRow("hsl blanks") << "hsl(30deg 100% 50%)" << orange << "hsl(30deg 100% 50%)";
     QTest::newRow("hsl red") << "hsl(0, 100%, 50%)" << QColor(255, 0, 0) << "hsl(0, 100%, 50%)";
+    QTest::newRow("hsl halves") << "hsl(0, 100%, 15%)" << QColor(77, 0, 0) << "hsl(0, 100%, 15%)";
     QTest::newRow("hsl turn") << "hsl(0.5turn, 100%, 50%)" << QColor(0, 255, 255)
                               << "hsl(0.5turn, 100%, 50%)";
     QTest::newRow("hsl rad") << "hsl(3.14159265rad, 100%, 50%)" << QColor(0, 255, 255)
