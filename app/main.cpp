@@ -39,10 +39,19 @@ int main(int argc, char *argv[])
     windowLifetime::keepsProgramRunning(&window);
     SessionEnd sessionEnd(&window);
     window.show();
-    const int status = app.exec();
-    // What a script reads from `colour=$(huevix --print)`.
-    if (const std::optional<CodeFormat> format = commandLine.printFormat())
-        writeLine(stdout, window.colourCode(*format));
+    int status = app.exec();
+    // What a script reads from `colour=$(huevix --print)`. A code that did not
+    // reach it is no success, though the colour is saved all the same.
+    if (const std::optional<CodeFormat> format = commandLine.printFormat()) {
+        const QString code = window.colourCode(*format);
+        if (!writeLine(stdout, code)) {
+            writeLine(stderr, QCoreApplication::applicationName() +
+                                  QStringLiteral(": The colour %1 could not be written to "
+                                                 "standard output.")
+                                      .arg(code));
+            status = 1;
+        }
+    }
     closeStandardOutput();
     clipboardKeeper::handOver();
     return status;

@@ -407,27 +407,34 @@ void TestCommandLine::signalEndsThroughTheClosePath_data()
     QTest::addColumn<bool>("platformFromArguments");
     QTest::addColumn<int>("signalNumber");
     QTest::addColumn<QByteArray>("output");
+    // Standard output takes nothing (a full disk): the code is lost, which the
+    // status says; the colour is saved all the same.
+    QTest::addColumn<bool>("outputFull");
 
     QTest::newRow("--print, SIGTERM")
-        << QStringList{"--print"} << false << SIGTERM << QByteArray("#0780FA\n");
-    QTest::newRow("--print=rgb, SIGHUP")
-        << QStringList{"--print=rgb"} << false << SIGHUP << QByteArray("RGB(7, 128, 250)\n");
+        << QStringList{"--print"} << false << SIGTERM << QByteArray("#0780FA\n") << false;
+    QTest::newRow("--print=rgb, SIGHUP") << QStringList{"--print=rgb"} << false << SIGHUP
+                                         << QByteArray("RGB(7, 128, 250)\n") << false;
     QTest::newRow("--print=hex, SIGINT")
-        << QStringList{"--print=hex"} << false << SIGINT << QByteArray("0xFA8007\n");
+        << QStringList{"--print=hex"} << false << SIGINT << QByteArray("0xFA8007\n") << false;
     QTest::newRow("--print html, SIGTERM")
-        << QStringList{"--print", "html"} << false << SIGTERM << QByteArray("#0780FA\n");
-    QTest::newRow("without --print, SIGTERM") << QStringList{} << false << SIGTERM << QByteArray();
+        << QStringList{"--print", "html"} << false << SIGTERM << QByteArray("#0780FA\n") << false;
+    QTest::newRow("without --print, SIGTERM")
+        << QStringList{} << false << SIGTERM << QByteArray() << false;
     // The colour from the command line over the saved one, saved at the end.
-    QTest::newRow("--colour with --print, SIGTERM") << QStringList{"--colour", "#336699", "--print"}
-                                                    << false << SIGTERM << QByteArray("#336699\n");
+    QTest::newRow("--colour with --print, SIGTERM")
+        << QStringList{"--colour", "#336699", "--print"} << false << SIGTERM
+        << QByteArray("#336699\n") << false;
     QTest::newRow("--color name with --print=rgb, SIGTERM")
         << QStringList{"--print=rgb", "--color", "  'SteelBlue';"} << false << SIGTERM
-        << QByteArray("RGB(70, 130, 180)\n");
+        << QByteArray("RGB(70, 130, 180)\n") << false;
     QTest::newRow("--colour without --print, SIGTERM")
-        << QStringList{"--colour=hsl(210, 50%, 40%)"} << false << SIGTERM << QByteArray();
+        << QStringList{"--colour=hsl(210, 50%, 40%)"} << false << SIGTERM << QByteArray() << false;
+    QTest::newRow("--print onto a full output, SIGTERM")
+        << QStringList{"--print"} << false << SIGTERM << QByteArray() << true;
     QTest::newRow("Qt's -platform on the command line")
         << QStringList{"-platform", "offscreen", "--print=rgb"} << true << SIGTERM
-        << QByteArray("RGB(7, 128, 250)\n");
+        << QByteArray("RGB(7, 128, 250)\n") << false;
 }
 
 void TestCommandLine::signalEndsThroughTheClosePath()
@@ -436,6 +443,7 @@ void TestCommandLine::signalEndsThroughTheClosePath()
     QFETCH(bool, platformFromArguments);
     QFETCH(int, signalNumber);
     QFETCH(QByteArray, output);
+    QFETCH(bool, outputFull);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
@@ -449,6 +457,8 @@ void TestCommandLine::signalEndsThroughTheClosePath()
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder.path());
+    if (outputFull)
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
     process.start(program, arguments);
     QVERIFY(process.waitForStarted(startDeadlineMs));
 
@@ -467,7 +477,13 @@ void TestCommandLine::signalEndsThroughTheClosePath()
     ::kill(pid_t(process.processId()), signalNumber);
     QVERIFY2(process.waitForFinished(endDeadlineMs), "the program did not end after the signal");
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 0);
+    const QByteArray errors = process.readAllStandardError();
+    if (outputFull) {
+        QVERIFY2(process.exitCode() == 1, errors.constData());
+        QVERIFY2(errors.contains("could not be written to standard output"), errors.constData());
+    } else {
+        QCOMPARE(process.exitCode(), 0);
+    }
     QCOMPARE(process.readAllStandardOutput(), output);
     QByteArray saved = savedState;
     if (const std::optional<ReadCode> colour = CommandLine(withProgram(arguments)).colour()) {
