@@ -24,6 +24,11 @@ namespace {
 const QString portalName = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString otherPath = QStringLiteral("/org/freedesktop/portal/desktop/request/1_999/legacy7");
+// A message over the test's own bus arrives within milliseconds; these bound
+// a broken picker's wait so that it fails within seconds. The picker's own
+// call timeout in these tests is one second, so an outcome may take that long.
+constexpr int messageMs = 2000;
+constexpr int outcomeMs = 3000;
 
 QVariant structure(const QVariantList &fields)
 {
@@ -431,7 +436,7 @@ void tst_portalpicker::noBusBeforeStart()
     QCOMPARE(uniqueNames(), before);
     picker.start();
     m_pickerOnBus = true;
-    QTRY_VERIFY_WITH_TIMEOUT(uniqueNames().size() > before.size(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(uniqueNames().size() > before.size(), messageMs);
     picker.cancel();
 }
 
@@ -446,7 +451,7 @@ void tst_portalpicker::flushStandIn()
         .send(QDBusMessage::createSignal(QStringLiteral("/marker"),
                                          QStringLiteral("org.example.Marker"),
                                          QStringLiteral("Marked")));
-    QTRY_VERIFY_WITH_TIMEOUT(m_marked, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_marked, messageMs);
     QDBusConnection::sessionBus().disconnect(QString(), QStringLiteral("/marker"),
                                              QStringLiteral("org.example.Marker"),
                                              QStringLiteral("Marked"), this, SLOT(marker()));
@@ -582,7 +587,8 @@ void tst_portalpicker::pick()
     m_pickerOnBus = true;
 
     if (plan.registered) {
-        QTRY_VERIFY_WITH_TIMEOUT(m_portal->call.type() == QDBusMessage::MethodCallMessage, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_portal->call.type() == QDBusMessage::MethodCallMessage,
+                                 messageMs);
         QCOMPARE(m_portal->parentWindow, QString());
         QCOMPARE(m_portal->options.value(QStringLiteral("handle_token")).metaType(),
                  QMetaType::fromType<QString>());
@@ -597,7 +603,7 @@ void tst_portalpicker::pick()
         else if (plan.answer)
             m_portal->answer(path);
         if (plan.otherPath) {
-            QTRY_COMPARE_WITH_TIMEOUT(picker.requestPath(), path, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(picker.requestPath(), path, messageMs);
             flushPicker();
         }
         if (plan.spoof) {
@@ -616,7 +622,7 @@ void tst_portalpicker::pick()
             m_portal->respond(path, plan.response);
     }
 
-    QTRY_VERIFY_WITH_TIMEOUT(outcomes() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(outcomes() > 0, outcomeMs);
     // Whatever else is on its way (an answer after the Response) changes
     // nothing.
     if (plan.registered && !plan.vanish)
@@ -637,7 +643,8 @@ void tst_portalpicker::pick()
     // A request the portal ended itself is not closed again; one it never
     // answered for is, lest its picking start late.
     if (closes)
-        QTRY_COMPARE_WITH_TIMEOUT(m_portal->closed, QStringList{m_portal->predictedPath()}, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_portal->closed, QStringList{m_portal->predictedPath()},
+                                  messageMs);
     else
         QCOMPARE(m_portal->closed, QStringList());
 }
@@ -669,11 +676,11 @@ void tst_portalpicker::cancel()
     QSignalSpy failed(&picker, &PortalPicker::failed);
     picker.start();
     m_pickerOnBus = true;
-    QTRY_VERIFY_WITH_TIMEOUT(m_portal->call.type() == QDBusMessage::MethodCallMessage, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_portal->call.type() == QDBusMessage::MethodCallMessage, messageMs);
     const QString path = otherPath ? ::otherPath : m_portal->predictedPath();
     if (answered) {
         m_portal->answer(path);
-        QTRY_COMPARE_WITH_TIMEOUT(picker.requestPath(), path, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(picker.requestPath(), path, messageMs);
     }
 
     picker.cancel();
@@ -681,7 +688,7 @@ void tst_portalpicker::cancel()
     QCOMPARE(picker.requestPath(), QString());
     if (!answered)
         m_portal->answer(path);
-    QTRY_VERIFY_WITH_TIMEOUT(m_portal->closed.contains(path), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_portal->closed.contains(path), messageMs);
     m_portal->respond(path, response(0, {{"color", ddd(0.2, 0.4, 0.6)}}));
     flushStandIn();
     QCOMPARE(cancelled.size(), 1);
@@ -691,10 +698,10 @@ void tst_portalpicker::cancel()
     // The next pick starts afresh.
     m_portal->call = {};
     picker.start();
-    QTRY_VERIFY_WITH_TIMEOUT(m_portal->call.type() == QDBusMessage::MethodCallMessage, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_portal->call.type() == QDBusMessage::MethodCallMessage, messageMs);
     m_portal->answer(m_portal->predictedPath());
     m_portal->respond(m_portal->predictedPath(), response(1));
-    QTRY_COMPARE_WITH_TIMEOUT(cancelled.size(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(cancelled.size(), 2, messageMs);
 }
 
 void tst_portalpicker::cancelWithoutPick()
@@ -715,11 +722,11 @@ void tst_portalpicker::destroyedWhilePicking()
     auto picker = std::make_unique<PortalPicker>();
     picker->start();
     m_pickerOnBus = true;
-    QTRY_VERIFY_WITH_TIMEOUT(m_portal->call.type() == QDBusMessage::MethodCallMessage, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_portal->call.type() == QDBusMessage::MethodCallMessage, messageMs);
     m_portal->answer(m_portal->predictedPath());
-    QTRY_COMPARE_WITH_TIMEOUT(picker->requestPath(), m_portal->predictedPath(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(picker->requestPath(), m_portal->predictedPath(), messageMs);
     picker.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(m_portal->closed, QStringList{m_portal->predictedPath()}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_portal->closed, QStringList{m_portal->predictedPath()}, messageMs);
 }
 
 QTEST_GUILESS_MAIN(tst_portalpicker)
