@@ -44,6 +44,25 @@ QString grabProblem(uint8_t status, const char *what)
         .arg(status);
 }
 
+// The screen the display's name picks (":0.1" is the second), as Qt's own
+// windows are on it; the first where the name picks none the server has.
+xcb_screen_t *defaultScreen(xcb_connection_t *connection)
+{
+    char *host = nullptr;
+    int display = 0;
+    int wanted = 0;
+    if (!xcb_parse_display(nullptr, &host, &display, &wanted))
+        wanted = 0;
+    std::free(host);
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    xcb_screen_t *first = it.data;
+    for (int i = 0; it.rem; ++i, xcb_screen_next(&it)) {
+        if (i == wanted)
+            return it.data;
+    }
+    return first;
+}
+
 } // namespace
 
 // What a pick in progress holds on the X server.
@@ -103,7 +122,7 @@ void X11Picker::begin()
     }
     auto grab = std::make_unique<Grab>();
     grab->connection = connection;
-    grab->screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    grab->screen = defaultScreen(connection);
     const xcb_window_t root = grab->screen->root;
     m_grab = std::move(grab);
     Grab &g = *m_grab;

@@ -121,7 +121,9 @@ app_ended() { ! app_running; }
 # start_xserver [WIDTHxHEIGHTxDEPTH]: an Xvfb of the test's own, 1024x768x24 unless
 # told; exports DISPLAY and XAUTHORITY.
 start_xserver() {
-    local size=${1:-1024x768x24}
+    local size=${1:-1024x768x24} screens=()
+    # A second size makes a second X screen, ":N.1".
+    [ -z "${2:-}" ] || screens=(-screen 1 "$2")
     export XAUTHORITY="$work/xauthority"
     local cookie
     cookie=$(mcookie)
@@ -132,7 +134,7 @@ start_xserver() {
     # -displayfd lets the server take the first free display number itself, so
     # parallel runs cannot collide; it writes the number once it accepts clients.
     Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -noreset \
-        -screen 0 "$size" -dpi 96 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+        -screen 0 "$size" "${screens[@]}" -dpi 96 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     server_pids+=("$xvfb_pid")
     wait_for_display "$work/display" "$work/xvfb.log" "the X server" "$cookie"

@@ -216,4 +216,20 @@ expect_pointer_free "SIGTERM while picking"
 # And --pick under the window manager.
 pick_by_click 333 222 html "(openbox)"
 
+# A server with two X screens: the display's name picks the second (":N.1"),
+# and the pick reads that screen, not the first. Each screen shows a colour of
+# its own.
+start_xserver 640x480x24 800x600x24
+first_screen=$DISPLAY
+printf 'P3\n1 1\n255\n51 102 153\n' >"$work/second.ppm"
+DISPLAY="$first_screen.1" "$rootpicture" "$work/second.ppm" ||
+    fail "could not put a colour on the second screen"
+pointer_grabbed() { ! pointer_free; }
+DISPLAY="$first_screen.1" start_pick --pick
+poll "$event_timeout" pointer_grabbed || fail "--pick on the second X screen took no grab"
+xdotool click 1
+expect_exit "a click on the second X screen" 0
+expect_printed "#336699"
+log "--pick reads the X screen the display names"
+
 log "passed"
