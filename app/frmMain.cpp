@@ -620,6 +620,9 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
             if (takeColourDrop(static_cast<QDropEvent *>(event)))
                 return true;
             break;
+        case QEvent::DragLeave:
+            m_dragged.reset();
+            break;
         default:
             break;
         }
@@ -686,9 +689,17 @@ void frmMain::mnuPaste_Click()
     takeColour(*code, QStringLiteral("Pasted: "));
 }
 
+std::optional<ReadCode> frmMain::draggedColour(QEvent *event)
+{
+    if (event->type() == QEvent::DragEnter || !m_dragged)
+        m_dragged = readColourData(*static_cast<QDropEvent *>(event)->mimeData());
+    return *m_dragged;
+}
+
 bool frmMain::acceptColourDrag(QDropEvent *event)
 {
-    if (!(event->possibleActions() & Qt::CopyAction) || !readColourData(*event->mimeData()))
+    const std::optional<ReadCode> code = draggedColour(event);
+    if (!(event->possibleActions() & Qt::CopyAction) || !code)
         return false;
     event->setDropAction(Qt::CopyAction);
     event->accept();
@@ -697,10 +708,9 @@ bool frmMain::acceptColourDrag(QDropEvent *event)
 
 bool frmMain::takeColourDrop(QDropEvent *event)
 {
-    if (!(event->possibleActions() & Qt::CopyAction))
-        return false;
-    const std::optional<ReadCode> code = readColourData(*event->mimeData());
-    if (!code)
+    const std::optional<ReadCode> code = draggedColour(event);
+    m_dragged.reset();
+    if (!(event->possibleActions() & Qt::CopyAction) || !code)
         return false;
     event->setDropAction(Qt::CopyAction);
     event->accept();
@@ -718,6 +728,12 @@ void frmMain::dragMoveEvent(QDragMoveEvent *event)
 {
     if (!acceptColourDrag(event))
         event->ignore();
+}
+
+void frmMain::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    m_dragged.reset();
+    QMainWindow::dragLeaveEvent(event);
 }
 
 void frmMain::dropEvent(QDropEvent *event)

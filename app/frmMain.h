@@ -95,6 +95,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private slots:
@@ -154,6 +155,10 @@ private:
     // Drops of colours, onto the window or a field: whether this one is taken.
     bool acceptColourDrag(QDropEvent *event);
     bool takeColourDrop(QDropEvent *event);
+    // The colour a drag carries, read once as it enters the window or a field:
+    // on X11 every read asks the dragging program again, which a slow one
+    // may not answer in time when the button is let go.
+    std::optional<ReadCode> draggedColour(QEvent *event);
     void lblSamp_MouseDown(const QPoint &at);
     void lblSamp_MouseMove(const QPoint &at, Qt::MouseButtons buttons);
     void setComponentText(Component component, const QString &text);
@@ -173,6 +178,8 @@ private:
     double m_loadedTop = 0;
     // Where a press on the sample began, which may become a drag of its colour.
     std::optional<QPoint> m_sampleDragStart;
+    // What draggedColour read as the drag entered; none outside a drag.
+    std::optional<std::optional<ReadCode>> m_dragged;
     // What the window showed when the pick began, put back as it was when
     // the pick is cancelled or fails: the texts (007 stays 007), the sliders
     // (a text that is no number does not move its slider) and the status line.

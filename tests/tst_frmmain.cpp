@@ -54,6 +54,7 @@ private slots:
     void ctrlVStaysTheFieldsOwnPaste();
     void dropsOfColours_data();
     void dropsOfColours();
+    void aDragIsReadOnceAsItEnters();
     void webItemsOpenTheirAddresses();
     void windowKeepsItsSize();
     void closeBoxIsIgnoredWhileOptionsAreOpen();
@@ -725,6 +726,71 @@ void tst_frmmain::dropsOfColours()
     QVERIFY(drop.isAccepted());
     QCOMPARE(drop.dropAction(), Qt::CopyAction);
     expectColour(expected.red(), expected.green(), expected.blue(), status);
+}
+
+namespace {
+// What a dragging program offers over X11: every read asks it again. This one
+// answers only so many times, as a slow program may no longer answer in time
+// when the button is let go.
+class AnsweringMimeData : public QMimeData
+{
+public:
+    AnsweringMimeData(const QColor &colour, int answers) : m_colour(colour), m_answers(answers) {}
+    QStringList formats() const override { return {QStringLiteral("application/x-color")}; }
+    bool hasFormat(const QString &format) const override { return formats().contains(format); }
+    mutable int reads = 0;
+
+protected:
+    QVariant retrieveData(const QString &format, QMetaType type) const override
+    {
+        Q_UNUSED(type);
+        if (format != QLatin1String("application/x-color"))
+            return {};
+        ++reads;
+        return reads <= m_answers ? QVariant(m_colour) : QVariant();
+    }
+
+private:
+    QColor m_colour;
+    int m_answers;
+};
+} // namespace
+
+void tst_frmmain::aDragIsReadOnceAsItEnters()
+{
+    showActive();
+    const QPoint at = m->lblSamp->mapTo(m.get(), m->lblSamp->rect().center());
+    const Qt::DropActions copy = Qt::CopyAction;
+    auto send = [&](QEvent &event) {
+        event.ignore();
+        QApplication::sendEvent(m.get(), &event);
+        return event.isAccepted();
+    };
+
+    AnsweringMimeData steel(QColor(51, 102, 153), 1);
+    QDragEnterEvent enter(at, copy, &steel, Qt::LeftButton, Qt::NoModifier);
+    QVERIFY(send(enter));
+    for (int i = 0; i < 3; ++i) {
+        QDragMoveEvent move(at, copy, &steel, Qt::LeftButton, Qt::NoModifier);
+        QVERIFY(send(move));
+    }
+    QDropEvent drop(at, copy, &steel, Qt::LeftButton, Qt::NoModifier);
+    QVERIFY(send(drop));
+    QCOMPARE(steel.reads, 1);
+    expectColour(51, 102, 153, QStringLiteral("Dropped: #336699"));
+
+    // The next drag is read anew, also after one that left without a drop.
+    AnsweringMimeData red(QColor(200, 0, 0), 1);
+    QDragEnterEvent redEnter(at, copy, &red, Qt::LeftButton, Qt::NoModifier);
+    QVERIFY(send(redEnter));
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(m.get(), &leave);
+    AnsweringMimeData green(QColor(0, 200, 0), 1);
+    QDragEnterEvent greenEnter(at, copy, &green, Qt::LeftButton, Qt::NoModifier);
+    QVERIFY(send(greenEnter));
+    QDropEvent greenDrop(at, copy, &green, Qt::LeftButton, Qt::NoModifier);
+    QVERIFY(send(greenDrop));
+    expectColour(0, 200, 0, QStringLiteral("Dropped: #00C800"));
 }
 
 void tst_frmmain::webItemsOpenTheirAddresses()
