@@ -824,10 +824,7 @@ void frmMain::mnuPick_Click()
 
 void frmMain::showPickedColour(const QColor &colour)
 {
-    // As if the numbers had been typed: the model brings every view along.
-    setComponentText(Component::Red, QString::number(colour.red()));
-    setComponentText(Component::Green, QString::number(colour.green()));
-    setComponentText(Component::Blue, QString::number(colour.blue()));
+    setColour(colour.red(), colour.green(), colour.blue());
 }
 
 void frmMain::restoreColourBeforePick()
