@@ -689,10 +689,10 @@ void frmMain::mnuPaste_Click()
     takeColour(*code, QStringLiteral("Pasted: "));
 }
 
-std::optional<ReadCode> frmMain::draggedColour(QEvent *event)
+std::optional<ReadCode> frmMain::draggedColour(const QDropEvent *event)
 {
     if (event->type() == QEvent::DragEnter || !m_dragged)
-        m_dragged = readColourData(*static_cast<QDropEvent *>(event)->mimeData());
+        m_dragged = readColourData(*event->mimeData());
     return *m_dragged;
 }
 

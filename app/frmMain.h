@@ -158,7 +158,7 @@ private:
     // The colour a drag carries, read once as it enters the window or a field:
     // on X11 every read asks the dragging program again, which a slow one
     // may not answer in time when the button is let go.
-    std::optional<ReadCode> draggedColour(QEvent *event);
+    std::optional<ReadCode> draggedColour(const QDropEvent *event);
     void lblSamp_MouseDown(const QPoint &at);
     void lblSamp_MouseMove(const QPoint &at, Qt::MouseButtons buttons);
     void setComponentText(Component component, const QString &text);
