@@ -17,6 +17,7 @@ const QString helpName = QStringLiteral("help");
 const QString versionName = QStringLiteral("version");
 const QString printName = QStringLiteral("print");
 const QString colourName = QStringLiteral("colour");
+const QString colorName = QStringLiteral("color");
 // What an error shows of a code it could not read.
 constexpr qsizetype shownCodeLength = 40;
 const QString pickName = QStringLiteral("pick");
@@ -63,13 +64,10 @@ constexpr std::array<std::pair<const char *, bool>, 22> qtOptions{{
     {"testability", false},
 }};
 
-bool isColourOption(const QString &argument)
+// "--name" or "-name": the parser takes a long option with either.
+bool isOption(const QString &argument, const QString &name)
 {
-    for (const char *name : {"--colour", "-colour", "--color", "-color"}) {
-        if (argument == QLatin1String(name))
-            return true;
-    }
-    return false;
+    return argument == QLatin1String("--") + name || argument == QLatin1Char('-') + name;
 }
 
 // --print and --pick take their format only after "=" or as the next
@@ -83,12 +81,12 @@ QStringList withFormatDefaults(QStringList arguments)
         if (argument == QLatin1String("--"))
             break;
         // The code after --colour is its value, even one that looks like --print.
-        if (isColourOption(argument)) {
+        if (isOption(argument, colourName) || isOption(argument, colorName)) {
             ++i;
             continue;
         }
         for (const QString &name : {printName, pickName}) {
-            if (argument != QLatin1String("--") + name && argument != QLatin1Char('-') + name)
+            if (!isOption(argument, name))
                 continue;
             const bool valueFollows =
                 i + 1 < arguments.size() && !arguments.at(i + 1).startsWith(QLatin1Char('-'));
@@ -135,7 +133,7 @@ CommandLine::CommandLine(const QStringList &arguments)
                        "(0x0080FF) or html (#FF8000, also for --print alone)."),
         QStringLiteral("FORMAT")));
     m_parser.addOption(QCommandLineOption(
-        {colourName, QStringLiteral("color")},
+        {colourName, colorName},
         QStringLiteral("Open the window with this colour instead of the one saved in config.ini "
                        "(the place still comes from there): any code Edit > Paste Code reads, "
                        "such as '#336699', 'rgb(51, 102, 153)', 0x996633 (blue, green, red) or "
