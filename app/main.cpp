@@ -10,10 +10,11 @@
 
 int main(int argc, char *argv[])
 {
-    const CommandLine commandLine(programArguments(argc, argv));
+    const QStringList arguments = programArguments(argc, argv);
+    const CommandLine commandLine(arguments);
     if (commandLine.request() == CommandLine::Request::Pick) {
         platform::choose(argc, argv);
-        const QString problem = pickCommand::displayProblem(programArguments(argc, argv));
+        const QString problem = pickCommand::displayProblem(arguments);
         if (!problem.isEmpty()) {
             QCoreApplication core(argc, argv);
             writeLine(stderr, QCoreApplication::applicationName() + QStringLiteral(": ") + problem);
