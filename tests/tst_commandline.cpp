@@ -112,6 +112,8 @@ void TestCommandLine::readsRequests_data()
         << QStringList{"--print", "rgb"} << R::Run << std::optional(CodeFormat::Rgb) << QString();
     QTest::newRow("one dash") << QStringList{"-print=hex"} << R::Run
                               << std::optional(CodeFormat::Hex) << QString();
+    QTest::newRow("one dash alone")
+        << QStringList{"-print"} << R::Run << std::optional(CodeFormat::Html) << QString();
     QTest::newRow("--print before another option")
         << QStringList{"--print", "-platform", "offscreen"} << R::Run
         << std::optional(CodeFormat::Html) << QString();
@@ -236,6 +238,8 @@ void TestCommandLine::readsPickRequests_data()
         << QString();
     QTest::newRow("one dash") << QStringList{"-pick=hex"} << R::Pick
                               << std::optional(CodeFormat::Hex) << QString();
+    QTest::newRow("one dash alone")
+        << QStringList{"-pick"} << R::Pick << std::optional(CodeFormat::Html) << QString();
     QTest::newRow("help wins") << QStringList{"--pick", "--help"} << R::Help << none << QString();
     QTest::newRow("bad format") << QStringList{"--pick=cmyk"} << R::Error << none
                                 << QStringLiteral(
