@@ -83,28 +83,24 @@ std::optional<ReadCode> readPacked(QStringView digits, QStringView code)
     return made(*value & 0xFF, (*value >> 8) & 0xFF, (*value >> 16) & 0xFF, code, bgrOrder);
 }
 
-// #F80 and #FF8000 as QColor reads them; #F808 and #FF800080 as CSS writes
-// them, which QColor would read with the alpha first.
+// #F80 and #FF8000; #F808 and #FF800080 as CSS writes them, with the alpha
+// last (QColor would read it first).
 std::optional<ReadCode> readHash(QStringView code)
 {
     const QStringView digits = code.sliced(1);
     if (!hexNumber(digits))
         return std::nullopt;
+    const QString order = digits.size() % 4 == 0 ? alphaLastOrder : QString();
     switch (digits.size()) {
     case 3:
-    case 6: {
-        const QColor colour = QColor::fromString(code);
-        if (!colour.isValid())
-            return std::nullopt;
-        return made(colour.red(), colour.green(), colour.blue(), code);
-    }
     case 4: {
         auto doubled = [&](int i) { return hexDigit(digits[i]) * 17; };
-        return made(doubled(0), doubled(1), doubled(2), code, alphaLastOrder);
+        return made(doubled(0), doubled(1), doubled(2), code, order);
     }
+    case 6:
     case 8: {
         auto pair = [&](int i) { return hexDigit(digits[i]) * 16 + hexDigit(digits[i + 1]); };
-        return made(pair(0), pair(2), pair(4), code, alphaLastOrder);
+        return made(pair(0), pair(2), pair(4), code, order);
     }
     default:
         return std::nullopt;
