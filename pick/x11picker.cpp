@@ -192,10 +192,10 @@ void X11Picker::begin()
     showAt(where ? QPoint(where->root_x, where->root_y) : g.magnifier->screenRect().center());
 }
 
+// Only while a pick holds its grab: begin() and the event filter call it
+// after the magnifier exists.
 void X11Picker::showAt(QPoint hotspot)
 {
-    if (!m_grab || !m_grab->magnifier)
-        return;
     m_grab->hotspot = hotspot;
     const QColor colour = m_grab->magnifier->showAt(hotspot);
     if (colour.isValid() && colour != m_grab->shown) {
