@@ -22,19 +22,22 @@ namespace pickCommand {
 
 namespace {
 
-// Why the X display cannot be opened, or an empty text.
-QString xProblem()
+// Why the X display of that name (DISPLAY's where none is named) cannot be
+// opened, or an empty text.
+QString xProblem(QByteArray name)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+    if (name.isEmpty())
+        name = qgetenv("DISPLAY");
+    if (name.isEmpty())
         return QStringLiteral("Picking a colour from the screen needs a display: neither "
                               "DISPLAY nor WAYLAND_DISPLAY is set.");
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    xcb_connection_t *connection = xcb_connect(name.constData(), nullptr);
     const bool failed = xcb_connection_has_error(connection) != 0;
     xcb_disconnect(connection);
     if (failed)
         return QStringLiteral("Picking a colour from the screen needs a display, and the X "
                               "display %1 cannot be opened.")
-            .arg(qEnvironmentVariable("DISPLAY"));
+            .arg(QString::fromLocal8Bit(name));
     return {};
 }
 
@@ -75,9 +78,15 @@ QString waylandProblem()
 
 QString displayProblem(const QStringList &arguments)
 {
-    for (const QString &argument : arguments) {
+    // Qt's xcb platform opens the display -display names before DISPLAY's.
+    QByteArray xDisplay;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
         if (argument == QLatin1String("-platform") || argument == QLatin1String("--platform"))
             return {};
+        if ((argument == QLatin1String("-display") || argument == QLatin1String("--display")) &&
+            i + 1 < arguments.size())
+            xDisplay = arguments.at(i + 1).toLocal8Bit();
     }
     // The platforms Qt tries in turn, as it chooses them: the first that
     // opens its display is taken, and where none does, Qt aborts.
@@ -87,7 +96,7 @@ QString displayProblem(const QStringList &arguments)
     QString problem;
     for (const QByteArray &platform : platforms.split(';')) {
         if (platform == "xcb")
-            problem = xProblem();
+            problem = xProblem(xDisplay);
         else if (platform.startsWith("wayland"))
             problem = waylandProblem();
         else

@@ -1,5 +1,7 @@
 #include "pick/magnifier.h"
 
+#include "colour/colour.h"
+
 #include <QFont>
 #include <QPainter>
 
@@ -31,15 +33,6 @@ qint64 squaredDistance(QPoint point, const QRect &rect)
                       : point.y() > rect.bottom() ? point.y() - rect.bottom()
                                                   : 0;
     return dx * dx + dy * dy;
-}
-
-QString htmlCodeOf(const QColor &colour)
-{
-    return QStringLiteral("#%1%2%3")
-        .arg(colour.red(), 2, 16, QLatin1Char('0'))
-        .arg(colour.green(), 2, 16, QLatin1Char('0'))
-        .arg(colour.blue(), 2, 16, QLatin1Char('0'))
-        .toUpper();
 }
 
 } // namespace
@@ -166,7 +159,9 @@ QImage paint(const QImage &pixels, const QRect &readRect, QPoint hotspot, const 
         font.setPixelSize(std::max(8, layout.textHeight * 2 / 3));
         painter.setFont(font);
         painter.setPen(Qt::black);
-        painter.drawText(strip, Qt::AlignCenter, htmlCodeOf(colour));
+        painter.drawText(strip, Qt::AlignCenter,
+                         htmlCode(QString::number(colour.red()), QString::number(colour.green()),
+                                  QString::number(colour.blue())));
     }
     return picture;
 }

@@ -44,12 +44,18 @@ void sendClose(const QString &path)
         portalService, path, requestInterface, QStringLiteral("Close")));
 }
 
+// The portal gave the call no answer in time: it might still start picking.
+bool unanswered(const QDBusError &error)
+{
+    return error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout ||
+           error.type() == QDBusError::TimedOut;
+}
+
 // What an error answer to the call means to the user.
 QString describe(const QDBusError &error, int timeout)
 {
     const QString name = error.name();
-    if (error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout ||
-        error.type() == QDBusError::TimedOut)
+    if (unanswered(error))
         return translated("The desktop portal did not answer within %1 s.")
             .arg((timeout + 999) / 1000);
     if (error.type() == QDBusError::ServiceUnknown ||
@@ -214,9 +220,7 @@ void PortalPicker::callFinished(QDBusPendingCallWatcher *call)
     call->deleteLater();
     const QDBusPendingReply<QDBusObjectPath> reply = *call;
     if (reply.isError()) {
-        // A portal that answers late might still start picking.
-        if (reply.error().type() == QDBusError::NoReply ||
-            reply.error().type() == QDBusError::Timeout)
+        if (unanswered(reply.error()))
             sendClose(m_path);
         fail(describe(reply.error(), m_callTimeout));
         return;

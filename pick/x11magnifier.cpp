@@ -1,5 +1,7 @@
 #include "pick/x11magnifier.h"
 
+#include "pick/xcbreply.h"
+
 #include <QPainter>
 
 #include <xcb/randr.h>
@@ -11,12 +13,6 @@
 #include <memory>
 
 namespace {
-
-struct FreeReply
-{
-    void operator()(void *reply) const { std::free(reply); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
 
 quint32 fromChannel(int value, quint32 mask)
 {
@@ -37,11 +33,11 @@ QList<QRect> xineramaHeads(xcb_connection_t *connection)
         xcb_get_extension_data(connection, &xcb_xinerama_id);
     if (!extension || !extension->present)
         return heads;
-    Reply<xcb_xinerama_is_active_reply_t> active(
+    XcbReply<xcb_xinerama_is_active_reply_t> active(
         xcb_xinerama_is_active_reply(connection, xcb_xinerama_is_active(connection), nullptr));
     if (!active || !active->state)
         return heads;
-    Reply<xcb_xinerama_query_screens_reply_t> reply(xcb_xinerama_query_screens_reply(
+    XcbReply<xcb_xinerama_query_screens_reply_t> reply(xcb_xinerama_query_screens_reply(
         connection, xcb_xinerama_query_screens(connection), nullptr));
     if (!reply)
         return heads;
@@ -60,11 +56,11 @@ QList<QRect> randrMonitors(xcb_connection_t *connection, xcb_window_t root)
         xcb_get_extension_data(connection, &xcb_randr_id);
     if (!extension || !extension->present)
         return monitors;
-    Reply<xcb_randr_query_version_reply_t> version(xcb_randr_query_version_reply(
+    XcbReply<xcb_randr_query_version_reply_t> version(xcb_randr_query_version_reply(
         connection, xcb_randr_query_version(connection, 1, 5), nullptr));
     if (!version || (version->major_version == 1 && version->minor_version < 5))
         return monitors;
-    Reply<xcb_randr_get_monitors_reply_t> reply(xcb_randr_get_monitors_reply(
+    XcbReply<xcb_randr_get_monitors_reply_t> reply(xcb_randr_get_monitors_reply(
         connection, xcb_randr_get_monitors(connection, root, 1), nullptr));
     if (!reply)
         return monitors;
@@ -140,7 +136,7 @@ QImage X11Magnifier::read(const QRect &rect) const
 {
     if (rect.isEmpty())
         return {};
-    Reply<xcb_get_image_reply_t> reply(
+    XcbReply<xcb_get_image_reply_t> reply(
         xcb_get_image_reply(m_connection,
                             xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root,
                                           rect.x(), rect.y(), rect.width(), rect.height(), ~0u),

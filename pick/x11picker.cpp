@@ -2,6 +2,7 @@
 
 #include "pick/pickinput.h"
 #include "pick/x11magnifier.h"
+#include "pick/xcbreply.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -14,12 +15,6 @@
 #include <vector>
 
 namespace {
-
-struct FreeReply
-{
-    void operator()(void *reply) const { std::free(reply); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
 
 // The crosshair of X's cursor font.
 constexpr uint16_t crosshairGlyph = 34;
@@ -144,7 +139,7 @@ void X11Picker::begin()
         emit failed(problem);
         return false;
     };
-    Reply<xcb_grab_pointer_reply_t> pointer(xcb_grab_pointer_reply(
+    XcbReply<xcb_grab_pointer_reply_t> pointer(xcb_grab_pointer_reply(
         connection,
         xcb_grab_pointer(connection, 0, root,
                          XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
@@ -155,7 +150,7 @@ void X11Picker::begin()
     if (!granted(pointer, "pointer"))
         return;
     g.pointerGrabbed = true;
-    Reply<xcb_grab_keyboard_reply_t> keyboard(
+    XcbReply<xcb_grab_keyboard_reply_t> keyboard(
         xcb_grab_keyboard_reply(connection,
                                 xcb_grab_keyboard(connection, 0, root, XCB_CURRENT_TIME,
                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
@@ -166,7 +161,7 @@ void X11Picker::begin()
 
     // A grab taken away (by a popup of this program letting go, say) shows
     // as the root window losing the focus it had through the grab.
-    Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+    XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
         connection, xcb_get_window_attributes(connection, root), nullptr));
     if (attributes) {
         g.rootEvents = attributes->your_event_mask;
@@ -176,7 +171,7 @@ void X11Picker::begin()
 
     const xcb_setup_t *setup = xcb_get_setup(connection);
     g.firstKeycode = setup->min_keycode;
-    Reply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
+    XcbReply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
         connection,
         xcb_get_keyboard_mapping(connection, setup->min_keycode,
                                  setup->max_keycode - setup->min_keycode + 1),
@@ -192,15 +187,15 @@ void X11Picker::begin()
                                                  screen ? screen->devicePixelRatio() : 1.0);
     qGuiApp->installNativeEventFilter(this);
 
-    Reply<xcb_query_pointer_reply_t> where(
+    XcbReply<xcb_query_pointer_reply_t> where(
         xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr));
     showAt(where ? QPoint(where->root_x, where->root_y) : g.magnifier->screenRect().center());
 }
 
+// Only while a pick holds its grab: begin() and the event filter call it
+// after the magnifier exists.
 void X11Picker::showAt(QPoint hotspot)
 {
-    if (!m_grab || !m_grab->magnifier)
-        return;
     m_grab->hotspot = hotspot;
     const QColor colour = m_grab->magnifier->showAt(hotspot);
     if (colour.isValid() && colour != m_grab->shown) {

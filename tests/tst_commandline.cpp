@@ -361,25 +361,43 @@ void TestCommandLine::answersWithoutAWindow()
 void TestCommandLine::pickWithoutAReachableDisplay_data()
 {
     QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QStringList>("arguments");
+    // A text the message holds: the display that was tried.
+    QTest::addColumn<QString>("names");
     // Displays that are named but not there: no X server listens on :4093 and
     // no compositor in the test's runtime folder.
     const QString x = QStringLiteral("DISPLAY=:4093");
     const QString wayland = QStringLiteral("WAYLAND_DISPLAY=huevix-no-compositor");
-    QTest::newRow("X display only") << QStringList{x};
-    QTest::newRow("Wayland display only") << QStringList{wayland};
-    QTest::newRow("Wayland session with its X display") << QStringList{wayland, x};
-    QTest::newRow("Wayland session type") << QStringList{"XDG_SESSION_TYPE=wayland", wayland};
+    QTest::newRow("X display only") << QStringList{x} << QStringList{"--pick"} << QString();
+    QTest::newRow("Wayland display only")
+        << QStringList{wayland} << QStringList{"--pick"} << QString();
+    QTest::newRow("Wayland session with its X display")
+        << QStringList{wayland, x} << QStringList{"--pick"} << QString();
+    QTest::newRow("Wayland session type")
+        << QStringList{"XDG_SESSION_TYPE=wayland", wayland} << QStringList{"--pick"} << QString();
     QTest::newRow("Wayland session type, X display")
-        << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=sway", wayland, x};
+        << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=sway", wayland, x}
+        << QStringList{"--pick"} << QString();
     QTest::newRow("Wayland session on GNOME")
-        << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=GNOME", wayland, x};
-    QTest::newRow("platforms in turn") << QStringList{"QT_QPA_PLATFORM=wayland;xcb", wayland, x};
-    QTest::newRow("Wayland platform, default display") << QStringList{"QT_QPA_PLATFORM=wayland"};
+        << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=GNOME", wayland, x}
+        << QStringList{"--pick"} << QString();
+    QTest::newRow("platforms in turn") << QStringList{"QT_QPA_PLATFORM=wayland;xcb", wayland, x}
+                                       << QStringList{"--pick"} << QString();
+    QTest::newRow("Wayland platform, default display")
+        << QStringList{"QT_QPA_PLATFORM=wayland"} << QStringList{"--pick"} << QString();
+    // Qt's xcb platform opens the display -display names, not DISPLAY's.
+    const QStringList named{"--pick", "-display", ":4093"};
+    QTest::newRow("X display on the command line")
+        << QStringList{} << named << QStringLiteral("display :4093 cannot");
+    QTest::newRow("X display on the command line before DISPLAY")
+        << QStringList{"DISPLAY=:4094"} << named << QStringLiteral("display :4093 cannot");
 }
 
 void TestCommandLine::pickWithoutAReachableDisplay()
 {
     QFETCH(QStringList, environment);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, names);
     // Qt ends a program whose display it cannot open with an abort; --pick
     // says so and ends with its status for "could not pick" first.
     QProcessEnvironment processEnvironment = QProcessEnvironment::systemEnvironment();
@@ -393,7 +411,7 @@ void TestCommandLine::pickWithoutAReachableDisplay()
     QProcess process;
     process.setProcessEnvironment(processEnvironment);
     process.setWorkingDirectory(folder.path());
-    process.start(program, {QStringLiteral("--pick")});
+    process.start(program, arguments);
     QVERIFY(process.waitForFinished(startDeadlineMs));
     const QString err = QString::fromLocal8Bit(process.readAllStandardError());
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -402,6 +420,7 @@ void TestCommandLine::pickWithoutAReachableDisplay()
     QVERIFY2(
         err.startsWith(QLatin1String("huevix: Picking a colour from the screen needs a display")),
         qPrintable(err));
+    QVERIFY2(err.contains(names), qPrintable(err));
     QCOMPARE(folder.read(QStringLiteral("config.ini")), shownState);
 }
 
