@@ -122,6 +122,15 @@ QColor centreColour(const QImage &pixels, const QRect &readRect, QPoint hotspot)
     return QColor::fromRgb(pixels.pixel(at));
 }
 
+QString codeShown(const QImage &pixels, const QRect &readRect, QPoint hotspot)
+{
+    const QColor colour = centreColour(pixels, readRect, hotspot);
+    if (!colour.isValid())
+        return {};
+    return htmlCode(QString::number(colour.red()), QString::number(colour.green()),
+                    QString::number(colour.blue()));
+}
+
 QImage paint(const QImage &pixels, const QRect &readRect, QPoint hotspot, const Layout &layout)
 {
     QImage picture(layout.size, QImage::Format_RGB32);
@@ -152,16 +161,14 @@ QImage paint(const QImage &pixels, const QRect &readRect, QPoint hotspot, const 
 
     const QRect strip(1, 1 + cells * zoom, cells * zoom, layout.textHeight - 1);
     painter.fillRect(strip, Qt::white);
-    const QColor colour = centreColour(pixels, readRect, hotspot);
-    if (colour.isValid()) {
+    const QString code = codeShown(pixels, readRect, hotspot);
+    if (!code.isEmpty()) {
         QFont font(QStringLiteral("monospace"));
         font.setStyleHint(QFont::Monospace);
         font.setPixelSize(std::max(8, layout.textHeight * 2 / 3));
         painter.setFont(font);
         painter.setPen(Qt::black);
-        painter.drawText(strip, Qt::AlignCenter,
-                         htmlCode(QString::number(colour.red()), QString::number(colour.green()),
-                                  QString::number(colour.blue())));
+        painter.drawText(strip, Qt::AlignCenter, code);
     }
     return picture;
 }

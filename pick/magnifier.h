@@ -58,6 +58,10 @@ int channelValue(quint32 pixel, quint32 mask);
 // The colour of the hotspot in pixels read from the screen at readRect.
 QColor centreColour(const QImage &pixels, const QRect &readRect, QPoint hotspot);
 
+// The text under the enlarged pixels: the hotspot's HTML code, or nothing
+// where the hotspot is off the pixels read.
+QString codeShown(const QImage &pixels, const QRect &readRect, QPoint hotspot);
+
 // The magnifier's picture: the pixels around the hotspot enlarged (those off
 // the screen grey), the hotspot's pixel framed, its HTML code underneath.
 // pixels holds the screen at readRect, the part of readArea(hotspot) that is

@@ -273,6 +273,18 @@ void tst_magnifier::pictureShowsThePixelsEnlarged()
     QCOMPARE(QColor(picture.pixel(1 + 7 * 8 - 1, 1 + 7 * 8 + 3)), QColor(Qt::black));
     QCOMPARE(QColor(picture.pixel(1 + 7 * 8, 1 + 7 * 8 + 3)), QColor(Qt::white));
     QCOMPARE(QColor(picture.pixel(1 + 7 * 8 + 1, 1 + 7 * 8 + 3)), QColor(10, 20, 200));
+    // Under the pixels, the hotspot's HTML code, drawn on the white strip;
+    // none where the hotspot is off what was read.
+    QCOMPARE(magnifier::codeShown(pixels, readRect, hotspot), QStringLiteral("#0A14C8"));
+    QCOMPARE(magnifier::codeShown(pixels, readRect, QPoint(-1, 0)), QString());
+    const QRect strip(1, 1 + 15 * 8, 15 * 8, layout.textHeight - 1);
+    QCOMPARE(QColor(picture.pixel(strip.topLeft())), QColor(Qt::white));
+    bool drawn = false;
+    for (int x = strip.left(); x <= strip.right() && !drawn; ++x) {
+        for (int y = strip.top(); y <= strip.bottom() && !drawn; ++y)
+            drawn = QColor(picture.pixel(x, y)) != QColor(Qt::white);
+    }
+    QVERIFY2(drawn, "no code drawn under the pixels");
 }
 
 void tst_magnifier::keys_data()
