@@ -39,8 +39,7 @@ expect_shown() {
     centre_of label "Mixed colour"
     wanted=$(printf '#%02X%02X%02X' "$red" "$green" "$blue")
     sample_is() {
-        seen=$(import -window root -crop "1x1+$centre_x+$centre_y" -depth 8 txt:- 2>/dev/null |
-            grep -o '#[0-9A-F]\{6\}' | head -n 1)
+        seen=$(screen_pixel "$centre_x" "$centre_y")
         [ "$seen" = "$wanted" ]
     }
     poll "$event_timeout" sample_is || fail "the sample shows $seen, expected $wanted"

@@ -242,6 +242,13 @@ geometry_of() {
         END { print x, y, w, h }'
 }
 
+# screen_pixel X Y: the HTML code of what the screen shows at X, Y
+# (ImageMagick's import).
+screen_pixel() {
+    import -silent -window root -crop "1x1+$1+$2" +repage -depth 8 txt:- 2>/dev/null |
+        grep -o '#[0-9A-F]\{6\}' | head -n 1
+}
+
 # key KEY...: presses each key (xdotool names, e.g. Tab, shift+Tab, ctrl+t).
 key() {
     app_running || fail "the program ended before the keys $*"
