@@ -180,7 +180,11 @@ expect_shown "Dropped: hsl(120, 100%, 25%)" 0 128 0
 # its HTML code.
 start_peer target
 centre_of label "Mixed colour"
-xdotool mousemove --sync "$centre_x" "$centre_y" mousedown 1
+# The last drop left the pointer on the sample already: xdotool's --sync
+# waits there for a move that never comes, until it gives up after some
+# seconds; pointer_to makes no move in place.
+pointer_to "$centre_x" "$centre_y"
+xdotool mousedown 1
 pointer_to $((centre_x - 20)) $((centre_y + 10))
 pointer_to 140 140
 # A second position reaches the target only once the program has its answer
