@@ -81,17 +81,20 @@ pointer_to() {
     for ((i = 1; i <= steps; i++)); do
         step_x=$((from_x + (x - from_x) * i / steps))
         step_y=$((from_y + (y - from_y) * i / steps))
-        # --sync waits for the pointer to move, so never for a step in place.
+        # --sync waits for the pointer to move, so never for a step in place,
+        # and only until a deadline.
         [ "$step_x,$step_y" != "$at_x,$at_y" ] || continue
-        xdotool mousemove --sync "$step_x" "$step_y"
+        timeout "$event_timeout" xdotool mousemove --sync "$step_x" "$step_y" ||
+            fail "the pointer did not move to $step_x, $step_y"
         at_x=$step_x at_y=$step_y
     done
 }
 # wiggle: one more small move where the pointer is; the drag protocol tells
 # the target where the pointer is only when it moves.
 wiggle() {
-    xdotool mousemove_relative --sync 1 0
-    xdotool mousemove_relative --sync -- -1 0
+    timeout "$event_timeout" xdotool mousemove_relative --sync 1 0 &&
+        timeout "$event_timeout" xdotool mousemove_relative --sync -- -1 0 ||
+        fail "the pointer did not move by a pixel and back"
 }
 
 # drag_in SOURCE-ARGUMENTS... -- TAKEN: drags what colourpeer source offers
@@ -110,7 +113,8 @@ drag_in() {
     done
     taken=$2
     start_peer source "${arguments[@]}"
-    xdotool mousemove --sync 140 140 mousedown 1
+    timeout "$event_timeout" xdotool mousemove --sync 140 140 mousedown 1 ||
+        fail "could not press the button at 140, 140"
     pointer_to 150 150
     poll "$event_timeout" peer_said dragging || fail "colourpeer did not start the drag"
     centre_of label "Mixed colour"
