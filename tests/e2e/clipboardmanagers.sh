@@ -19,18 +19,6 @@ longest_end_ms=2500
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# start_session_bus: a D-Bus session bus of the test's own, which both
-# managers want.
-start_session_bus() {
-    dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" \
-        --print-address=3 3>"$work/bus-address" >"$work/dbus.log" 2>&1 &
-    server_pids+=("$!")
-    bus_there() { [ -s "$work/bus-address" ]; }
-    poll "$event_timeout" bus_there || fail "the session bus did not start"
-    export DBUS_SESSION_BUS_ADDRESS
-    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus-address")
-}
-
 # copy_and_time_the_end: a run copies the code, Ctrl+Q ends it; fails when the
 # program (or, with --print, the command substitution that reads it) ends
 # later than $longest_end_ms after the key.
@@ -143,6 +131,7 @@ with_clipman() {
 }
 
 private_environment
+# Both managers want a session bus.
 start_session_bus
 
 end_and_keep() {
@@ -171,8 +160,7 @@ expect_kept copyq
 # The copy reached copyq's history too.
 timeout 5 copyq read 0 1 2 3 | grep -qF "#FFFFFF" || fail "copyq's history lacks the code"
 timeout 10 copyq exit >/dev/null 2>&1 || fail "copyq exit failed"
-copyq_gone() { ! [ -r "/proc/$copyq_pid/status" ] || grep -q '^State:[[:space:]]*Z' "/proc/$copyq_pid/status"; }
-poll "$exit_timeout" copyq_gone || fail "copyq was still running after copyq exit"
+poll "$exit_timeout" process_gone "$copyq_pid" || fail "copyq was still running after copyq exit"
 stop_process "$copyq_pid"
 
 log "passed"

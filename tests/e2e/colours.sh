@@ -39,8 +39,7 @@ expect_shown() {
     centre_of label "Mixed colour"
     wanted=$(printf '#%02X%02X%02X' "$red" "$green" "$blue")
     sample_is() {
-        seen=$(import -window root -crop "1x1+$centre_x+$centre_y" -depth 8 txt:- 2>/dev/null |
-            grep -o '#[0-9A-F]\{6\}' | head -n 1)
+        seen=$(screen_pixel "$centre_x" "$centre_y")
         [ "$seen" = "$wanted" ]
     }
     poll "$event_timeout" sample_is || fail "the sample shows $seen, expected $wanted"
@@ -82,17 +81,20 @@ pointer_to() {
     for ((i = 1; i <= steps; i++)); do
         step_x=$((from_x + (x - from_x) * i / steps))
         step_y=$((from_y + (y - from_y) * i / steps))
-        # --sync waits for the pointer to move, so never for a step in place.
+        # --sync waits for the pointer to move, so never for a step in place,
+        # and only until a deadline.
         [ "$step_x,$step_y" != "$at_x,$at_y" ] || continue
-        xdotool mousemove --sync "$step_x" "$step_y"
+        timeout "$event_timeout" xdotool mousemove --sync "$step_x" "$step_y" ||
+            fail "the pointer did not move to $step_x, $step_y"
         at_x=$step_x at_y=$step_y
     done
 }
 # wiggle: one more small move where the pointer is; the drag protocol tells
 # the target where the pointer is only when it moves.
 wiggle() {
-    xdotool mousemove_relative --sync 1 0
-    xdotool mousemove_relative --sync -- -1 0
+    timeout "$event_timeout" xdotool mousemove_relative --sync 1 0 &&
+        timeout "$event_timeout" xdotool mousemove_relative --sync -- -1 0 ||
+        fail "the pointer did not move by a pixel and back"
 }
 
 # drag_in SOURCE-ARGUMENTS... -- TAKEN: drags what colourpeer source offers
@@ -111,7 +113,8 @@ drag_in() {
     done
     taken=$2
     start_peer source "${arguments[@]}"
-    xdotool mousemove --sync 140 140 mousedown 1
+    timeout "$event_timeout" xdotool mousemove --sync 140 140 mousedown 1 ||
+        fail "could not press the button at 140, 140"
     pointer_to 150 150
     poll "$event_timeout" peer_said dragging || fail "colourpeer did not start the drag"
     centre_of label "Mixed colour"
@@ -181,7 +184,11 @@ expect_shown "Dropped: hsl(120, 100%, 25%)" 0 128 0
 # its HTML code.
 start_peer target
 centre_of label "Mixed colour"
-xdotool mousemove --sync "$centre_x" "$centre_y" mousedown 1
+# The last drop left the pointer on the sample already: xdotool's --sync
+# waits there for a move that never comes, until it gives up after some
+# seconds; pointer_to makes no move in place.
+pointer_to "$centre_x" "$centre_y"
+xdotool mousedown 1
 pointer_to $((centre_x - 20)) $((centre_y + 10))
 pointer_to 140 140
 # A second position reaches the target only once the program has its answer

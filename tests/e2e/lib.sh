@@ -242,6 +242,13 @@ geometry_of() {
         END { print x, y, w, h }'
 }
 
+# screen_pixel X Y: the HTML code of what the screen shows at X, Y
+# (ImageMagick's import).
+screen_pixel() {
+    import -silent -window root -crop "1x1+$1+$2" +repage -depth 8 txt:- 2>/dev/null |
+        grep -o '#[0-9A-F]\{6\}' | head -n 1
+}
+
 # key KEY...: presses each key (xdotool names, e.g. Tab, shift+Tab, ctrl+t).
 key() {
     app_running || fail "the program ended before the keys $*"
@@ -342,11 +349,9 @@ keepers() {
 }
 no_keeper() { [ -z "$(keepers)" ]; }
 
-# start_accessibility_buses: a session bus of our own and the accessibility
-# bus, as a desktop session starts them; programs and AT-SPI clients find the
-# accessibility bus through the session bus. The launcher's own bus daemon,
-# and the registry that bus starts, end with the launcher and the session bus.
-start_accessibility_buses() {
+# start_session_bus: a D-Bus session bus of our own; exports
+# DBUS_SESSION_BUS_ADDRESS.
+start_session_bus() {
     # The daemon writes its address once it listens.
     dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" \
         --print-address=3 3>"$work/bus-address" >"$work/dbus.log" 2>&1 &
@@ -356,6 +361,14 @@ start_accessibility_buses() {
         fail "the session bus did not start within ${window_timeout}s"
     DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus-address")
     export DBUS_SESSION_BUS_ADDRESS
+}
+
+# start_accessibility_buses: a session bus of our own and the accessibility
+# bus, as a desktop session starts them; programs and AT-SPI clients find the
+# accessibility bus through the session bus. The launcher's own bus daemon,
+# and the registry that bus starts, end with the launcher and the session bus.
+start_accessibility_buses() {
+    start_session_bus
     local launcher=/usr/libexec/at-spi-bus-launcher
     [ -x "$launcher" ] || fail "at-spi2-core's $launcher is not installed"
     "$launcher" --launch-immediately >"$work/launcher.log" 2>&1 &

@@ -177,7 +177,7 @@ start_window_pick() {
 start_window_pick 10 0255 30 4500 3000
 xdotool mousemove 650 450 mousemove 651 452
 xdotool click 1
-poll "$event_timeout" pointer_free || fail "the pointer is still grabbed after the pick"
+expect_pointer_free "a pick in the main window"
 focus_window
 key ctrl+q
 expect_exit "File > Exit after a pick"
@@ -224,7 +224,13 @@ first_screen=$DISPLAY
 printf 'P3\n1 1\n255\n51 102 153\n' >"$work/second.ppm"
 DISPLAY="$first_screen.1" "$rootpicture" "$work/second.ppm" ||
     fail "could not put a colour on the second screen"
-pointer_grabbed() { ! pointer_free; }
+# Held elsewhere: grabpointer could reach the server and found the pointer
+# taken (status 1), not that it could not ask at all.
+pointer_grabbed() {
+    local status=0
+    timeout 5 "$grabpointer" try >/dev/null || status=$?
+    [ "$status" -eq 1 ]
+}
 DISPLAY="$first_screen.1" start_pick --pick
 poll "$event_timeout" pointer_grabbed || fail "--pick on the second X screen took no grab"
 xdotool click 1

@@ -38,12 +38,6 @@ format_colour() {
     esac
 }
 
-# screen_pixel X Y: the HTML code of what the screen shows at X, Y.
-screen_pixel() {
-    import -silent -window root -crop "1x1+$1+$2" +repage -depth 8 txt:- 2>/dev/null |
-        grep -o '#[0-9A-F]\{6\}' | head -n 1
-}
-
 # magnifier_geometry: "X Y WIDTH HEIGHT" of the shown magnifier.
 magnifier_geometry() {
     local id
