@@ -1,5 +1,7 @@
 #include "pick/x11picker.h"
 
+#include "pick/x11screen.h"
+
 #include "pick/pickinput.h"
 #include "pick/x11magnifier.h"
 #include "pick/xcbreply.h"
@@ -39,16 +41,19 @@ QString grabProblem(uint8_t status, const char *what)
         .arg(status);
 }
 
-// The screen the display's name picks (":0.1" is the second), as Qt's own
-// windows are on it; the first where the name picks none the server has.
+// The screen Qt's own windows are on (":0.1" is the second), as the display
+// Qt opened says, or as DISPLAY names it where Qt opened no Xlib display; the
+// first where that names none the server has.
 xcb_screen_t *defaultScreen(xcb_connection_t *connection)
 {
-    char *host = nullptr;
-    int display = 0;
-    int wanted = 0;
-    if (!xcb_parse_display(nullptr, &host, &display, &wanted))
-        wanted = 0;
-    std::free(host);
+    int wanted = x11screen::qtDefaultScreen();
+    if (wanted < 0) {
+        char *host = nullptr;
+        int display = 0;
+        if (!xcb_parse_display(nullptr, &host, &display, &wanted))
+            wanted = 0;
+        std::free(host);
+    }
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
     xcb_screen_t *first = it.data;
     for (int i = 0; it.rem; ++i, xcb_screen_next(&it)) {

@@ -236,6 +236,12 @@ poll "$event_timeout" pointer_grabbed || fail "--pick on the second X screen too
 xdotool click 1
 expect_exit "a click on the second X screen" 0
 expect_printed "#336699"
-log "--pick reads the X screen the display names"
+# The same named by Qt's -display, while DISPLAY names the first screen.
+start_pick --pick -display "$first_screen.1"
+poll "$event_timeout" pointer_grabbed || fail "--pick -display $first_screen.1 took no grab"
+xdotool click 1
+expect_exit "a click on the second X screen named by -display" 0
+expect_printed "#336699"
+log "--pick reads the X screen the display names, by DISPLAY and by -display"
 
 log "passed"
