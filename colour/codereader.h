@@ -21,6 +21,9 @@ struct ReadCode
     // The order of the components, where the code's own differs from red,
     // green, blue: "blue, green, red" for 0x0080FF.
     QString order;
+    // The code names a colour outside sRGB (lab(), oklch(), color(display-p3
+    // ...)): the components are the nearest sRGB colour, by CSS's gamut mapping.
+    bool outsideSrgb = false;
 
     // "0x0080FF (blue, green, red)", or only the code where the order is the
     // usual one.

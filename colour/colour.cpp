@@ -81,6 +81,31 @@ QString htmlCode(QStringView red, QStringView green, QStringView blue)
     return QStringLiteral("#") + hex2(red) + hex2(green) + hex2(blue);
 }
 
+const CodeFormatName codeFormatNames[10] = {
+    {CodeFormat::Rgb, "rgb"},     {CodeFormat::Hex, "hex"},     {CodeFormat::Html, "html"},
+    {CodeFormat::Css, "css"},     {CodeFormat::Hsl, "hsl"},     {CodeFormat::Hwb, "hwb"},
+    {CodeFormat::Oklch, "oklch"}, {CodeFormat::Oklab, "oklab"}, {CodeFormat::Lab, "lab"},
+    {CodeFormat::Lch, "lch"},
+};
+
+std::optional<CodeFormat> codeFormatNamed(QStringView name)
+{
+    for (const auto &[format, formatName] : codeFormatNames) {
+        if (name == QLatin1String(formatName))
+            return format;
+    }
+    return std::nullopt;
+}
+
+QString codeFormatName(CodeFormat format)
+{
+    for (const auto &[each, name] : codeFormatNames) {
+        if (each == format)
+            return QLatin1String(name);
+    }
+    return {};
+}
+
 QString colourCode(CodeFormat format, QStringView red, QStringView green, QStringView blue)
 {
     switch (format) {
@@ -89,7 +114,26 @@ QString colourCode(CodeFormat format, QStringView red, QStringView green, QStrin
     case CodeFormat::Hex:
         return hexCode(red, green, blue);
     case CodeFormat::Html:
+        return htmlCode(red, green, blue);
+    default:
         break;
     }
-    return htmlCode(red, green, blue);
+    auto component = [](QStringView text) {
+        const std::optional<double> number = readComponentNumber(text);
+        return number ? wholeComponent(*number) : 0;
+    };
+    return colourCode(format, component(red), component(green), component(blue));
+}
+
+QString colourCode(CodeFormat format, int red, int green, int blue)
+{
+    // Placeholder until the CSS writers land: every CSS form as its HTML code.
+    return colourCode(format == CodeFormat::Rgb || format == CodeFormat::Hex ? format
+                                                                             : CodeFormat::Html,
+                      QString::number(red), QString::number(green), QString::number(blue));
+}
+
+QString colourCode(CodeFormat format, const QColor &colour)
+{
+    return colourCode(format, colour.red(), colour.green(), colour.blue());
 }

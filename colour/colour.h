@@ -45,6 +45,23 @@ QString rgbCode(QStringView red, QStringView green, QStringView blue);
 QString hexCode(QStringView red, QStringView green, QStringView blue);
 QString htmlCode(QStringView red, QStringView green, QStringView blue);
 
-// The three codes the Edit menu copies, by kind.
-enum class CodeFormat { Rgb, Hex, Html };
+// The codes the program writes, by kind: the Edit menu's three (RGB(255, 128, 0),
+// 0x0080FF, #FF8000), then today's CSS forms that Edit > Copy As, --print and
+// --pick write besides.
+enum class CodeFormat { Rgb, Hex, Html, Css, Hsl, Hwb, Oklch, Oklab, Lab, Lch };
+
+// Every format in the order menus and --help list them, each with the name
+// --print=FORMAT takes ("rgb", "hex", "html", "css", "hsl", ...).
+struct CodeFormatName
+{
+    CodeFormat format;
+    const char *name;
+};
+extern const CodeFormatName codeFormatNames[10];
+std::optional<CodeFormat> codeFormatNamed(QStringView name);
+QString codeFormatName(CodeFormat format);
+
 QString colourCode(CodeFormat format, QStringView red, QStringView green, QStringView blue);
+// The code of a colour given as three whole components 0..255.
+QString colourCode(CodeFormat format, int red, int green, int blue);
+QString colourCode(CodeFormat format, const QColor &colour);
