@@ -145,6 +145,16 @@ void tst_pick::pickerFitsTheDesktop_data()
                              << "wayland" << K::Portal;
     QTest::newRow("Wayland with EGL") << "wayland-1"
                                       << "wayland-egl" << K::Portal;
+    // Qt's Wayland platforms by any name, also where Qt finds the compositor
+    // without WAYLAND_DISPLAY (its default socket, or WAYLAND_SOCKET).
+    QTest::newRow("Wayland, default socket") << ""
+                                             << "wayland" << K::Portal;
+    QTest::newRow("Wayland with EGL, default socket") << ""
+                                                      << "wayland-egl" << K::Portal;
+    QTest::newRow("Wayland on Broadcom, default socket") << ""
+                                                         << "wayland-brcm" << K::Portal;
+    QTest::newRow("Wayland with XComposite EGL") << ""
+                                                 << "wayland-xcomposite-egl" << K::Portal;
     QTest::newRow("offscreen") << ""
                                << "offscreen" << K::Unavailable;
     QTest::newRow("VNC") << ""
