@@ -99,6 +99,37 @@ expect_exit "a click where the magnifier was" 0
 expect_printed "$(colour_at "$jump_x" "$jump_y" html)"
 log "a click at $jump_x, $jump_y, where the magnifier had been, read the screen under it"
 
+# The screen changes under a still pointer (a video, a blinking cursor): a
+# click takes the pixel as it is then, not as the magnifier showed it last.
+xdotool mousemove 5 5
+start_pick --pick
+wait_for_magnifier
+xdotool mousemove 420 330
+poll "$event_timeout" magnifier_beside 420 330 || fail "the magnifier did not follow to 420, 330"
+printf 'P3\n1 1\n255\n18 52 86\n' >"$work/changed.ppm"
+[ "$(colour_at 420 330 html)" != "#123456" ] || fail "the fixture shows #123456 at 420, 330 already"
+"$rootpicture" "$work/changed.ppm" || fail "could not change the picture on the screen"
+xdotool click 1
+expect_exit "a click after the screen changed under the pointer" 0
+expect_printed "#123456"
+"$rootpicture" "$fixture" || fail "could not put the picture back on the screen"
+log "a click reads the screen as it is, not as it was while hovering"
+
+# A release without its press is no click: --pick started by a button press
+# (from a launcher, say) goes on after that button's release, and a whole
+# click takes the pixel.
+xdotool mousemove 250 250 mousedown 1
+start_pick --pick
+wait_for_magnifier
+xdotool mouseup 1 mousemove 260 255
+moved_or_ended() { app_ended || magnifier_beside 260 255; }
+poll "$event_timeout" moved_or_ended || fail "the magnifier did not follow to 260, 255"
+app_running || fail "a release without its press ended the pick: it printed \"$(cat "$pick_output")\""
+xdotool click 1
+expect_exit "a whole click after a release without its press" 0
+expect_printed "$(colour_at 260 255 html)"
+log "a release without its press is no click"
+
 # Cancels print nothing and end with status 1.
 for cancel in "key Escape" "click 3"; do
     start_pick --pick
