@@ -5,7 +5,8 @@
 # window, so the colour of every screen pixel is known. `--pick` with each of
 # its exit statuses, picks and cancels in the main window (the colour checked
 # in config.ini afterwards), scaled screens, the screen's edges and corners,
-# openbox, and the pointer free for another program after every pick.
+# openbox, a second X screen, a 16-bit screen, and the pointer free for
+# another program after every pick.
 #
 #   pick.sh HUEVIX CLOSEWINDOW ROOTPICTURE GRABPOINTER
 set -euo pipefail
@@ -274,5 +275,29 @@ xdotool click 1
 expect_exit "a click on the second X screen named by -display" 0
 expect_printed "#336699"
 log "--pick reads the X screen the display names, by DISPLAY and by -display"
+
+# A 16-bit screen: the pixels read in the server's byte order and scaled to
+# 0..255, and the magnifier showing each as the screen holds it (its framed
+# centre read back from the screen as the picked pixel is).
+start_xserver 1024x768x16
+load_picture "$source_dir/tests/e2e/fixtures/pick16.ppm"
+"$rootpicture" "$fixture" || fail "could not put the picture on the 16-bit screen"
+for point in "300 200" "301 200" "302 200" "300 201" "301 201" "302 201"; do
+    read -r x y <<<"$point"
+    start_pick --pick
+    wait_for_magnifier
+    xdotool mousemove "$x" "$y"
+    poll "$event_timeout" magnifier_beside "$x" "$y" ||
+        fail "16-bit: the magnifier is not beside $x, $y"
+    read -r mx my _ _ <<<"$(magnifier_geometry)"
+    shown=$(screen_pixel $((mx + 1 + 7 * 8 + 4)) $((my + 1 + 7 * 8 + 4)))
+    under=$(screen_pixel "$x" "$y")
+    [ "$shown" = "$under" ] ||
+        fail "16-bit: the magnifier shows $shown for $x, $y, where the screen shows $under"
+    xdotool click 1
+    expect_exit "a click at $x, $y on the 16-bit screen" 0
+    expect_printed "$(colour_at "$x" "$y" html)"
+done
+log "16-bit screen: picks read each pixel, and the magnifier shows it as the screen does"
 
 log "passed"

@@ -14,12 +14,16 @@
 before_pick() { :; }
 after_pick() { :; }
 
-# The picture the tests show: its numbers are P3, width, height, 255, then
-# red, green, blue of each pixel, line by line.
-fixture="$source_dir/tests/e2e/fixtures/pick.ppm"
-mapfile -t picture < <(grep -v '^#' "$fixture" | tr -s ' \t' '\n\n' | grep -v '^$')
-tile_width=${picture[1]}
-tile_height=${picture[2]}
+# load_picture FILE: the picture the tests show ($fixture) is that PPM file;
+# its numbers are P3, width, height, 255, then red, green, blue of each
+# pixel, line by line.
+load_picture() {
+    fixture=$1
+    mapfile -t picture < <(grep -v '^#' "$fixture" | tr -s ' \t' '\n\n' | grep -v '^$')
+    tile_width=${picture[1]}
+    tile_height=${picture[2]}
+}
+load_picture "$source_dir/tests/e2e/fixtures/pick.ppm"
 
 # picture_colour X Y: "R G B" of the picture tiled from 0, 0, at X, Y.
 picture_colour() {

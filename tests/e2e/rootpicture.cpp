@@ -1,6 +1,8 @@
 // Puts a picture on the screen: a plain PPM (P3) file becomes the root
 // window's background, which the X server tiles over the whole screen and
-// keeps after this program has ended, as xsetroot's are.
+// keeps after this program has ended, as xsetroot's are. On a screen of
+// fewer bits than 8 a channel (16-bit: 5, 6 and 5), each channel is the
+// nearest the screen can show.
 //
 //   rootpicture PICTURE.ppm
 //   rootpicture --window X Y WIDTH HEIGHT PICTURE.ppm
@@ -50,6 +52,27 @@ bool readPpm(const char *path, int &width, int &height, std::vector<unsigned lon
     return true;
 }
 
+// One channel of 0..255 in the bits its mask gives it, rounded to the
+// nearest.
+unsigned long channelPixel(unsigned long value, unsigned long mask)
+{
+    if (!mask)
+        return 0;
+    int shift = 0;
+    while (!(mask >> shift & 1))
+        ++shift;
+    const unsigned long max = mask >> shift;
+    return (value * max + 127) / 255 << shift;
+}
+
+// The pixel of a 0xRRGGBB colour on a true-colour visual of any depth.
+unsigned long pixelOf(const Visual &visual, unsigned long rgb)
+{
+    return channelPixel(rgb >> 16 & 0xff, visual.red_mask) |
+           channelPixel(rgb >> 8 & 0xff, visual.green_mask) |
+           channelPixel(rgb & 0xff, visual.blue_mask);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -87,8 +110,8 @@ int main(int argc, char *argv[])
     const int screen = DefaultScreen(display);
     const Window root = RootWindow(display, screen);
     Visual *visual = DefaultVisual(display, screen);
-    if (visual->red_mask != 0xff0000 || visual->green_mask != 0xff00 || visual->blue_mask != 0xff) {
-        std::fprintf(stderr, "%s: the screen is not 24-bit true colour\n", argv[0]);
+    if (visual->c_class != TrueColor) {
+        std::fprintf(stderr, "%s: the screen is not true colour\n", argv[0]);
         return 1;
     }
     const unsigned depth = unsigned(DefaultDepth(display, screen));
@@ -98,7 +121,7 @@ int main(int argc, char *argv[])
     image->data = static_cast<char *>(std::malloc(size_t(image->bytes_per_line) * size_t(height)));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)
-            XPutPixel(image, x, y, rgb[size_t(y) * size_t(width) + size_t(x)]);
+            XPutPixel(image, x, y, pixelOf(*visual, rgb[size_t(y) * size_t(width) + size_t(x)]));
     }
     const GC gc = XCreateGC(display, pixmap, 0, nullptr);
     XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, unsigned(width), unsigned(height));
