@@ -8,11 +8,11 @@
 # openbox, a second X screen, a 16-bit screen, and the pointer free for
 # another program after every pick.
 #
-#   pick.sh HUEVIX CLOSEWINDOW ROOTPICTURE GRABPOINTER
+#   pick.sh HUEVIX CLOSEWINDOW ROOTPICTURE GRABPOINTER PICKGRAB
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-programs HUEVIX CLOSEWINDOW ROOTPICTURE GRABPOINTER -- "$@"
+programs HUEVIX CLOSEWINDOW ROOTPICTURE GRABPOINTER PICKGRAB -- "$@"
 needs xvfb xauth xdotool x11-utils x11-xserver-utils openbox imagemagick
 source "$(dirname "${BASH_SOURCE[0]}")/picklib.sh"
 
@@ -162,6 +162,14 @@ grep -q "Another program holds the pointer" "$app_log" ||
     fail "no reason on standard error: $(cat "$app_log")"
 stop_process "$holder_PID"
 expect_pointer_free "the other program's grab"
+
+# The picker's grab taken away under it: the pick ends as cancelled.
+(cd "$work" && exec "$pickgrab") >"$work/pickgrab.log" 2>&1 || {
+    cat "$work/pickgrab.log" >&2
+    fail "the picker with its grab taken away"
+}
+expect_pointer_free "a pick whose grab was taken away"
+log "a pick whose keyboard grab is taken away ends as cancelled"
 
 # A bad format: status 2, as every mistake on the command line.
 start_pick --pick=cmyk
