@@ -11,8 +11,9 @@
 # Only the region chooser, slurp, which needs a person, is a stand-in: a
 # script that answers a fixed point as `slurp -p` prints it, or cancels as a
 # user's Esc does, or waits. Everything else is the real thing: the program on
-# XWayland (its default in a Wayland session) and on Wayland itself, by Edit >
-# Pick from Screen and by --pick, and a session bus without the portal.
+# XWayland (its default in a Wayland session) and on Wayland itself (also as
+# -platform wayland-egl, found by Qt's default socket), by Edit > Pick from
+# Screen and by --pick, and a session bus without the portal.
 #
 # wlroots' backend answers slurp's Esc as a failure ("ended otherwise", 2), so
 # a cancel ("cancelled", 1) goes through the real portal from a stand-in
@@ -404,6 +405,18 @@ DBUS_SESSION_BUS_ADDRESS=$bare_bus window_cannot_pick xcb "11,20 1x1" "without a
 slurp_answers "31,41 1x1"
 QT_QPA_PLATFORM=wayland pick_command 0 "#C0FFEE" --pick
 QT_QPA_PLATFORM=wayland DBUS_SESSION_BUS_ADDRESS=$bare_bus pick_command 3 "" --pick
+# Qt's other Wayland platforms pick through the portal too, also where Qt
+# finds the compositor by its default socket, without WAYLAND_DISPLAY.
+[ "$WAYLAND_DISPLAY" = wayland-0 ] || sway_run ln -s "$WAYLAND_DISPLAY" "$XDG_RUNTIME_DIR/wayland-0"
+slurp_answers "31,41 1x1"
+prepare_run_folder --no-config
+sway_give "$run_dir"
+pick_status=0
+(cd "$run_dir" && sway_run env -u WAYLAND_DISPLAY timeout -k 2 "$exit_timeout" \
+    ./huevix --pick -platform wayland-egl) >"$work/pick.out" 2>"$work/pick.err" || pick_status=$?
+[ "$pick_status" -eq 0 ] && [ "$(cat "$work/pick.out")" = "#C0FFEE" ] ||
+    portal_fail "huevix --pick -platform wayland-egl without WAYLAND_DISPLAY ended with status $pick_status, printing \"$(cat "$work/pick.out")\" (standard error: $(cat "$work/pick.err"))"
+log "huevix --pick -platform wayland-egl without WAYLAND_DISPLAY printed #C0FFEE"
 expect_needs_portal
 log "... on a session bus without the portal"
 cancelled_command
