@@ -6,7 +6,7 @@ RUN_DIR := $(BUILD)/run
 RELEASE_BUILD := $(BUILD)/release
 DIST_DIR := $(abspath $(BUILD))/dist
 
-.PHONY: all build deps configure run test bench dist dist-check clean
+.PHONY: all build deps configure run test bench dist dist-check deb clean
 
 all: build
 
@@ -43,6 +43,11 @@ dist: deps
 # few minutes); not part of `make test`.
 dist-check: dist
 	scripts/dist-check $(DIST_DIR) $(abspath $(BUILD))/dist-check
+
+# The Debian package in $(BUILD)/deb, built by debhelper from a copy of the
+# source, and checked by lintian.
+deb: deps
+	@scripts/make-deb $(BUILD)/deb
 
 clean:
 	rm -rf $(BUILD)
