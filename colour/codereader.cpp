@@ -619,6 +619,10 @@ std::optional<ReadCode> readColourData(const QMimeData &data)
 
 QString oneLinePreview(QStringView text, qsizetype count)
 {
+    // Marks the window's own font draws: the default fonts have none of the
+    // Control Pictures (U+2400...).
+    const QChar lineBreak(u'\u21B5'); // ↵
+    const QChar tab(u'\u21E5');       // ⇥
     QString line;
     qsizetype taken = 0;
     qsizetype i = 0;
@@ -631,13 +635,18 @@ QString oneLinePreview(QStringView text, qsizetype count)
         }
         ++i;
         const char16_t u = c.unicode();
-        if (u < 0x20)
-            line += QChar(char16_t(0x2400 + u)); // the Control Pictures: LF shows as ␊
-        else if (u == 0x7F)
-            line += QChar(char16_t(0x2421));
+        if (u == u'\r' && i < text.size() && text[i] == u'\n')
+            ++i; // CR LF is one line break
+        if (u == u'\n' || u == u'\r' || u == 0x85 || c.category() == QChar::Separator_Line ||
+            c.category() == QChar::Separator_Paragraph)
+            line += lineBreak;
+        else if (u == u'\t')
+            line += tab;
+        else if (u < 0x20 || u == 0x7F)
+            line +=
+                QLatin1Char('^') + QChar(char16_t(u ^ 0x40)); // ^@, ^[, ^? as terminals show them
         else if (c.isSurrogate() || c.category() == QChar::Other_Control ||
-                 c.category() == QChar::Other_Format || c.category() == QChar::Separator_Line ||
-                 c.category() == QChar::Separator_Paragraph)
+                 c.category() == QChar::Other_Format)
             line += QChar(QChar::ReplacementCharacter);
         else
             line += c;

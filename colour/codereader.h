@@ -52,6 +52,6 @@ std::optional<ReadCode> readColourCode(QStringView text);
 std::optional<ReadCode> readColourData(const QMimeData &data);
 
 // At most the first `count` characters of a text on one line, for a status
-// line: control characters and line breaks show as visible symbols, and a
-// text cut short ends in "...".
+// line: a line break shows as ↵, a tab as ⇥, another control character as
+// ^@, ^[ or ^? (as terminals show them), and a text cut short ends in "...".
 QString oneLinePreview(QStringView text, qsizetype count);

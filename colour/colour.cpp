@@ -231,12 +231,24 @@ CssCoordinates cssCoordinates(CodeFormat format, int red, int green, int blue)
     }
 }
 
-// More than any colour needs: the fewest that read back are found long before.
-constexpr int mostDecimals = 8;
-
 } // namespace
 
 QString colourCode(CodeFormat format, int red, int green, int blue)
+{
+    // The fewest decimals whose code reads back as this very colour, inside
+    // sRGB; more than any colour needs ends the search all the same.
+    QString code;
+    for (int decimals = 0; decimals <= 8; ++decimals) {
+        code = colourCodeWithDecimals(format, red, green, blue, decimals);
+        const std::optional<ReadCode> read = readColourCode(code);
+        if (read && read->red == red && read->green == green && read->blue == blue &&
+            !read->outsideSrgb)
+            break;
+    }
+    return code;
+}
+
+QString colourCodeWithDecimals(CodeFormat format, int red, int green, int blue, int decimals)
 {
     switch (format) {
     case CodeFormat::Rgb:
@@ -247,20 +259,8 @@ QString colourCode(CodeFormat format, int red, int green, int blue)
     case CodeFormat::Css:
         return QStringLiteral("rgb(%1 %2 %3)").arg(red).arg(green).arg(blue);
     default:
-        break;
+        return cssCoordinates(format, red, green, blue).code(decimals);
     }
-    // The fewest decimals whose code reads back as this very colour, inside
-    // sRGB.
-    const CssCoordinates coordinates = cssCoordinates(format, red, green, blue);
-    QString code;
-    for (int decimals = 0; decimals <= mostDecimals; ++decimals) {
-        code = coordinates.code(decimals);
-        const std::optional<ReadCode> read = readColourCode(code);
-        if (read && read->red == red && read->green == green && read->blue == blue &&
-            !read->outsideSrgb)
-            break;
-    }
-    return code;
 }
 
 QString colourCode(CodeFormat format, const QColor &colour)

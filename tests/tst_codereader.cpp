@@ -1,7 +1,9 @@
 #include "colour/codereader.h"
 #include "colour/colour.h"
+#include "toolkit/legacyfont.h"
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QMimeData>
 #include <QtTest>
 
@@ -31,6 +33,7 @@ private slots:
     void readsDroppedData();
     void previewKeepsToOneLine_data();
     void previewKeepsToOneLine();
+    void previewMarksAreInTheStatusLineFont();
 };
 
 void tst_codereader::readsCodes_data()
@@ -528,15 +531,16 @@ void tst_codereader::previewKeepsToOneLine_data()
                                  << "0123456789";
     QTest::newRow("cut after ten") << "0123456789abc"
                                    << "0123456789...";
-    QTest::newRow("line breaks") << "a\nb\r\nc" << QString::fromUtf8("a\u240Ab\u240D\u240Ac");
-    QTest::newRow("tab and escape") << "\tx\x1b" << QString::fromUtf8("\u2409x\u241B");
-    QTest::newRow("nul and delete")
-        << QString::fromUtf8("a\0b\x7f", 4) << QString::fromUtf8("a\u2400b\u2421");
-    QTest::newRow("unicode line separator")
-        << QString::fromUtf8("a\u2028b\u2029c") << QString::fromUtf8("a\uFFFDb\uFFFDc");
+    QTest::newRow("line breaks") << "a\nb\r\nc\rd" << QString::fromUtf8("a\u21B5b\u21B5c\u21B5d");
+    QTest::newRow("CR LF counts as one")
+        << "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nx" << QString(10, QChar(0x21B5)) + "...";
+    QTest::newRow("tab and escape") << "\tx\x1b" << QString::fromUtf8("\u21E5x^[");
+    QTest::newRow("nul and delete") << QString::fromUtf8("a\0b\x7f", 4) << "a^@b^?";
+    QTest::newRow("unicode line separators") << QString::fromUtf8("a\u2028b\u2029c\u0085d")
+                                             << QString::fromUtf8("a\u21B5b\u21B5c\u21B5d");
     QTest::newRow("bidi override")
         << QString::fromUtf8("\u202Eabc") << QString::fromUtf8("\uFFFDabc");
-    QTest::newRow("C1 control") << QString::fromUtf8("a\u0085b") << QString::fromUtf8("a\uFFFDb");
+    QTest::newRow("C1 control") << QString::fromUtf8("a\u0090b") << QString::fromUtf8("a\uFFFDb");
     QTest::newRow("emoji counts as one") << QString::fromUtf8("\U0001F3A8123456789xyz")
                                          << QString::fromUtf8("\U0001F3A8123456789...");
     QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + "x" << QString::fromUtf8("\uFFFDx");
@@ -549,5 +553,17 @@ void tst_codereader::previewKeepsToOneLine()
     QCOMPARE(oneLinePreview(text, 10), preview);
 }
 
-QTEST_GUILESS_MAIN(tst_codereader)
+void tst_codereader::previewMarksAreInTheStatusLineFont()
+{
+    // The status line's font, as fontconfig finds it for the window's
+    // "MS Sans Serif", must draw every mark the preview uses rather than an
+    // empty box.
+    const QFontMetrics metrics(sansSerif(8.25));
+    const QString marks = oneLinePreview(u"\n\t\x01\u0090", 10);
+    for (const QChar mark : marks)
+        QVERIFY2(metrics.inFont(mark),
+                 qPrintable(QStringLiteral("U+%1").arg(mark.unicode(), 4, 16, QLatin1Char('0'))));
+}
+
+QTEST_MAIN(tst_codereader)
 #include "tst_codereader.moc"
