@@ -174,6 +174,10 @@ void tst_codereader::readsCodes_data()
     QTest::newRow("lab lightness over 100")
         << "lab(120 0 0)" << QColor(255, 255, 255) << "lab(120 0 0)";
     QTest::newRow("lab negative lightness") << "lab(-20 0 0)" << QColor(0, 0, 0) << "lab(-20 0 0)";
+    QTest::newRow("lab lightness held to 100")
+        << "lab(110 -40 0)" << QColor(216, 255, 252) << "lab(110 -40 0)";
+    QTest::newRow("lch lightness held to 0")
+        << "lch(-10 40 0)" << QColor(7, 0, 1) << "lch(-10 40 0)";
     QTest::newRow("lab none") << "lab(53.6 none none)" << QColor(128, 128, 128)
                               << "lab(53.6 none none)";
     QTest::newRow("lch") << "lch(67.8 87.6 58.7)" << orange << "lch(67.8 87.6 58.7)";
