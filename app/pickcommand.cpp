@@ -120,9 +120,7 @@ int run(CodeFormat format)
         QCoreApplication::exit(result);
     };
     QObject::connect(picker.get(), &ScreenPicker::picked, [&](const QColor &colour) {
-        const QString code =
-            colourCode(format, QString::number(colour.red()), QString::number(colour.green()),
-                       QString::number(colour.blue()));
+        const QString code = colourCode(format, colour);
         if (writeLine(stdout, code)) {
             finish(pickStatus::picked);
             return;

@@ -1,6 +1,7 @@
 #include "colour/codereader.h"
 
 #include "colour/colour.h"
+#include "colour/colourspaces.h"
 
 #include <QColor>
 #include <QList>
@@ -9,15 +10,22 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace {
 
-// Longer than any code with generous blanks ("hsla(359.5deg, 100%, 50%, 0.5)"
-// is 31); a longer text is no code, and only its ends are ever looked at.
+// Longer than any code with generous blanks ("color(prophoto-rgb 0.4123
+// 0.2126 0.0193 / 50%)" is 46); a longer text is no code, and only its ends are ever looked at.
 constexpr qsizetype longestCode = 200;
 
 const QString bgrOrder = QStringLiteral("blue, green, red");
 const QString alphaLastOrder = QStringLiteral("red, green, blue, alpha");
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
 
 bool isQuote(QChar c)
 {
@@ -107,7 +115,7 @@ std::optional<ReadCode> readHash(QStringView code)
     }
 }
 
-// A number inside rgb() or hsl(), with its unit.
+// A number inside a colour function, with its unit.
 struct Value
 {
     enum class Unit { None, Percent, Degrees, Radians, Gradians, Turns };
@@ -212,15 +220,18 @@ std::optional<QList<Token>> tokens(QStringView text)
     return found;
 }
 
-// The arguments of rgb() or hsl(): three values and an optional alpha, either
-// all apart by commas or apart by blanks with a slash before the alpha.
-std::optional<QList<Value>> arguments(QStringView text)
+// The arguments of a colour function: three values and an optional alpha,
+// apart by blanks with a slash before the alpha, or, where the function has
+// CSS's older form (rgb() and hsl()), all apart by commas.
+std::optional<QList<Value>> arguments(QStringView text, bool commasAllowed)
 {
     const std::optional<QList<Token>> found = tokens(text);
     if (!found)
         return std::nullopt;
     const bool commas = std::any_of(found->cbegin(), found->cend(),
                                     [](const Token &t) { return t.kind == Token::Kind::Comma; });
+    if (commas && !commasAllowed)
+        return std::nullopt;
     // "none" belongs to the form with blanks only.
     if (commas &&
         std::any_of(found->cbegin(), found->cend(), [](const Token &t) { return t.value.none; }))
@@ -273,7 +284,8 @@ std::optional<double> rgbComponent(const Value &value)
     return std::nullopt;
 }
 
-// Saturation and lightness of hsl(): 0% to 100%, the % may be left out.
+// Saturation and lightness of hsl(), whiteness and blackness of hwb(): 0% to
+// 100%, the % may be left out.
 std::optional<double> fraction(const Value &value)
 {
     if (value.none)
@@ -284,7 +296,7 @@ std::optional<double> fraction(const Value &value)
     return std::nullopt;
 }
 
-// The hue of hsl() in degrees, from 0 up to 360: any angle is a hue.
+// A hue in degrees, from 0 up to 360: any angle is a hue.
 std::optional<double> hueDegrees(const Value &value)
 {
     if (value.none)
@@ -313,45 +325,199 @@ std::optional<double> hueDegrees(const Value &value)
     return degrees < 0 ? degrees + 360 : degrees;
 }
 
+// CSS holds an alpha to 0..1 (0%..100%): one beyond it is read, and dropped
+// like any other.
 bool alphaReadable(const Value &alpha)
 {
-    return alpha.none || (alpha.unit == Value::Unit::None && inRange(alpha.number, 1)) ||
-           (alpha.unit == Value::Unit::Percent && inRange(alpha.number, 100));
+    return alpha.none || alpha.unit == Value::Unit::None || alpha.unit == Value::Unit::Percent;
+}
+
+// A component of lab(), lch(), oklab(), oklch() or color(): a number, or a
+// percentage of the number 100% stands for, held to what CSS holds it to.
+struct Axis
+{
+    double hundredPercent;
+    double least = -std::numeric_limits<double>::infinity();
+    double most = std::numeric_limits<double>::infinity();
+};
+
+std::optional<double> onAxis(const Value &value, const Axis &axis)
+{
+    if (value.none)
+        return 0.0;
+    double number = value.number;
+    if (value.unit == Value::Unit::Percent)
+        number = number * axis.hundredPercent / 100;
+    else if (value.unit != Value::Unit::None)
+        return std::nullopt;
+    if (!std::isfinite(number))
+        return std::nullopt;
+    return std::clamp(number, axis.least, axis.most);
+}
+
+ReadCode madeFromSrgb(const Triple &srgb, QStringView code)
+{
+    return made(cssRounded(255 * srgb[0]), cssRounded(255 * srgb[1]), cssRounded(255 * srgb[2]),
+                code);
+}
+
+// CSS Color's own conversion from HSL, to 0..1 each.
+Triple srgbFromHsl(double hue, double saturation, double lightness)
+{
+    const double a = saturation * std::min(lightness, 1 - lightness);
+    auto channel = [&](double n) {
+        const double k = std::fmod(n + hue / 30, 12.0);
+        return lightness - a * std::max(-1.0, std::min({k - 3, 9 - k, 1.0}));
+    };
+    return {channel(0), channel(8), channel(4)};
+}
+
+// A colour of another space than sRGB, brought into sRGB as CSS shows it.
+std::optional<ReadCode> readInSpace(ColourSpace space, const Triple &coordinates, QStringView code)
+{
+    const Triple xyz = xyzD65(space, coordinates);
+    const Triple srgb = srgbFromXyzD65(xyz);
+    const Triple oklab = oklabFromXyzD65(xyz);
+    auto finite = [](const Triple &t) {
+        return std::all_of(t.begin(), t.end(), [](double c) { return std::isfinite(c); });
+    };
+    // Numbers so large that the conversion overflows name no colour.
+    if (!finite(srgb) || !finite(oklab))
+        return std::nullopt;
+    ReadCode read = madeFromSrgb(gamutMappedSrgb(xyz), code);
+    // Outside sRGB by more than what rounding to 8 bits hides.
+    read.outsideSrgb = std::any_of(srgb.begin(), srgb.end(), [](double c) {
+        const double channel = cssRounded(255 * c);
+        return channel < 0 || channel > 255;
+    });
+    return read;
+}
+
+enum class Family { Rgb, Hsl, Hwb, Lab, Lch, Oklab, Oklch, Color };
+
+std::optional<Family> familyNamed(QStringView name)
+{
+    static constexpr std::pair<const char16_t *, Family> families[] = {
+        {u"rgb", Family::Rgb},     {u"rgba", Family::Rgb},    {u"hsl", Family::Hsl},
+        {u"hsla", Family::Hsl},    {u"hwb", Family::Hwb},     {u"lab", Family::Lab},
+        {u"lch", Family::Lch},     {u"oklab", Family::Oklab}, {u"oklch", Family::Oklch},
+        {u"color", Family::Color},
+    };
+    for (const auto &[familyName, family] : families) {
+        if (name.compare(QStringView(familyName), Qt::CaseInsensitive) == 0)
+            return family;
+    }
+    return std::nullopt;
+}
+
+// color()'s first argument, the space: "display-p3 1 0 0" gives display-p3 and
+// "1 0 0".
+std::optional<std::pair<ColourSpace, QStringView>> predefinedSpace(QStringView inside)
+{
+    inside = inside.trimmed();
+    qsizetype end = 0;
+    while (end < inside.size() && (isAsciiLetter(inside[end]) || inside[end] == u'-' ||
+                                   (inside[end] >= u'0' && inside[end] <= u'9')))
+        ++end;
+    if (end == inside.size() || !inside[end].isSpace())
+        return std::nullopt;
+    const std::optional<ColourSpace> space = predefinedSpaceNamed(inside.first(end));
+    if (!space)
+        return std::nullopt;
+    return std::pair{*space, inside.sliced(end)};
 }
 
 std::optional<ReadCode> readFunction(QStringView name, QStringView inside, QStringView code)
 {
-    const bool rgb = name.compare(u"rgb", Qt::CaseInsensitive) == 0 ||
-                     name.compare(u"rgba", Qt::CaseInsensitive) == 0;
-    const bool hsl = name.compare(u"hsl", Qt::CaseInsensitive) == 0 ||
-                     name.compare(u"hsla", Qt::CaseInsensitive) == 0;
-    if (!rgb && !hsl)
+    const std::optional<Family> family = familyNamed(name);
+    if (!family)
         return std::nullopt;
-    const std::optional<QList<Value>> values = arguments(inside);
+    ColourSpace space = ColourSpace::Srgb;
+    if (*family == Family::Color) {
+        const auto spaceAndRest = predefinedSpace(inside);
+        if (!spaceAndRest)
+            return std::nullopt;
+        space = spaceAndRest->first;
+        inside = spaceAndRest->second;
+    }
+    const bool legacy = *family == Family::Rgb || *family == Family::Hsl;
+    const std::optional<QList<Value>> values = arguments(inside, legacy);
     if (!values)
         return std::nullopt;
     if (values->size() == 4 && !alphaReadable(values->at(3)))
         return std::nullopt;
-    if (rgb) {
-        const std::optional<double> red = rgbComponent(values->at(0));
-        const std::optional<double> green = rgbComponent(values->at(1));
-        const std::optional<double> blue = rgbComponent(values->at(2));
+    const Value &first = values->at(0);
+    const Value &second = values->at(1);
+    const Value &third = values->at(2);
+
+    switch (*family) {
+    case Family::Rgb: {
+        const std::optional<double> red = rgbComponent(first);
+        const std::optional<double> green = rgbComponent(second);
+        const std::optional<double> blue = rgbComponent(third);
         if (!red || !green || !blue)
             return std::nullopt;
         return made(*red, *green, *blue, code);
     }
-    const std::optional<double> hue = hueDegrees(values->at(0));
-    const std::optional<double> saturation = fraction(values->at(1));
-    const std::optional<double> lightness = fraction(values->at(2));
-    if (!hue || !saturation || !lightness)
+    case Family::Hsl:
+    case Family::Hwb: {
+        const std::optional<double> hue = hueDegrees(first);
+        const std::optional<double> one = fraction(second);
+        const std::optional<double> two = fraction(third);
+        if (!hue || !one || !two)
+            return std::nullopt;
+        if (*family == Family::Hsl)
+            return madeFromSrgb(srgbFromHsl(*hue, *one, *two), code);
+        // Whiteness and blackness that add up to 100% or more are a grey,
+        // in their ratio.
+        const double whiteness = *one;
+        const double blackness = *two;
+        if (whiteness + blackness >= 1) {
+            const double grey = whiteness / (whiteness + blackness);
+            return madeFromSrgb({grey, grey, grey}, code);
+        }
+        Triple srgb = srgbFromHsl(*hue, 1, 0.5);
+        for (double &channel : srgb)
+            channel = channel * (1 - whiteness - blackness) + whiteness;
+        return madeFromSrgb(srgb, code);
+    }
+    case Family::Lab:
+    case Family::Lch:
+    case Family::Oklab:
+    case Family::Oklch:
+    case Family::Color:
+        break;
+    }
+
+    const bool ok = *family == Family::Oklab || *family == Family::Oklch;
+    const Axis lightness{ok ? 1.0 : 100.0, 0, ok ? 1.0 : 100.0};
+    std::optional<double> one, two, three;
+    switch (*family) {
+    case Family::Lab:
+    case Family::Oklab: {
+        space = ok ? ColourSpace::Oklab : ColourSpace::Lab;
+        const Axis opponent{ok ? 0.4 : 125.0};
+        one = onAxis(first, lightness);
+        two = onAxis(second, opponent);
+        three = onAxis(third, opponent);
+        break;
+    }
+    case Family::Lch:
+    case Family::Oklch:
+        space = ok ? ColourSpace::Oklch : ColourSpace::Lch;
+        one = onAxis(first, lightness);
+        two = onAxis(second, Axis{ok ? 0.4 : 150.0, 0});
+        three = hueDegrees(third);
+        break;
+    default:
+        one = onAxis(first, Axis{1});
+        two = onAxis(second, Axis{1});
+        three = onAxis(third, Axis{1});
+        break;
+    }
+    if (!one || !two || !three)
         return std::nullopt;
-    // CSS Color's own conversion from HSL.
-    const double a = *saturation * std::min(*lightness, 1 - *lightness);
-    auto channel = [&](double n) {
-        const double k = std::fmod(n + *hue / 30, 12.0);
-        return cssRounded(255 * (*lightness - a * std::max(-1.0, std::min({k - 3, 9 - k, 1.0}))));
-    };
-    return made(channel(0), channel(8), channel(4), code);
+    return readInSpace(space, {*one, *two, *three}, code);
 }
 
 // "255 128 0" or "255, 128, 0": whole numbers, red, green, blue.
@@ -390,11 +556,6 @@ std::optional<ReadCode> readName(QStringView code)
     if (!colour.isValid())
         return std::nullopt;
     return made(colour.red(), colour.green(), colour.blue(), code);
-}
-
-bool isAsciiLetter(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
 } // namespace
@@ -447,9 +608,7 @@ std::optional<ReadCode> readColourData(const QMimeData &data)
     if (data.hasColor()) {
         const QColor colour = qvariant_cast<QColor>(data.colorData()).toRgb();
         if (colour.isValid()) {
-            const QString code =
-                htmlCode(QString::number(colour.red()), QString::number(colour.green()),
-                         QString::number(colour.blue()));
+            const QString code = colourCode(CodeFormat::Html, colour);
             return ReadCode{colour.red(), colour.green(), colour.blue(), code, {}};
         }
     }
@@ -460,6 +619,10 @@ std::optional<ReadCode> readColourData(const QMimeData &data)
 
 QString oneLinePreview(QStringView text, qsizetype count)
 {
+    // Marks the window's own font draws: the default fonts have none of the
+    // Control Pictures (U+2400...).
+    const QChar lineBreak(u'\u21B5'); // ↵
+    const QChar tab(u'\u21E5');       // ⇥
     QString line;
     qsizetype taken = 0;
     qsizetype i = 0;
@@ -472,13 +635,18 @@ QString oneLinePreview(QStringView text, qsizetype count)
         }
         ++i;
         const char16_t u = c.unicode();
-        if (u < 0x20)
-            line += QChar(char16_t(0x2400 + u)); // the Control Pictures: LF shows as ␊
-        else if (u == 0x7F)
-            line += QChar(char16_t(0x2421));
+        if (u == u'\r' && i < text.size() && text[i] == u'\n')
+            ++i; // CR LF is one line break
+        if (u == u'\n' || u == u'\r' || u == 0x85 || c.category() == QChar::Separator_Line ||
+            c.category() == QChar::Separator_Paragraph)
+            line += lineBreak;
+        else if (u == u'\t')
+            line += tab;
+        else if (u < 0x20 || u == 0x7F)
+            line +=
+                QLatin1Char('^') + QChar(char16_t(u ^ 0x40)); // ^@, ^[, ^? as terminals show them
         else if (c.isSurrogate() || c.category() == QChar::Other_Control ||
-                 c.category() == QChar::Other_Format || c.category() == QChar::Separator_Line ||
-                 c.category() == QChar::Separator_Paragraph)
+                 c.category() == QChar::Other_Format)
             line += QChar(QChar::ReplacementCharacter);
         else
             line += c;

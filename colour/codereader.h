@@ -37,14 +37,18 @@ struct ReadCode
 //   before the alpha), numbers from 0 to 255 or percentages, CSS's "none"
 //   for 0 in the form with blanks;
 // - CSS hsl()/hsla();
+// - CSS hwb(), lab(), lch(), oklab(), oklch() and color() with its predefined
+//   spaces, with blanks only, converted and gamut mapped as CSS does;
 // - #F80 and #FF8000; #F808 and #FF800080, as CSS writes them with the alpha
 //   last;
 // - 0x0080FF and the Visual Basic &H0080FF&, blue, green, red;
 // - three whole numbers, "255 128 0" or "255, 128, 0";
 // - the CSS colour names.
 // Blanks and quotes around it and a trailing ';' are allowed, in any letter
-// case. An alpha is read and dropped. A value out of range makes the text no
-// code at all. Only the ends of a long text are looked at.
+// case. An alpha is read, held to 0..1 as CSS does, and dropped. A value of
+// rgb(), hsl() or hwb() out of range makes the text no code at all; lightness
+// and chroma are held to theirs as CSS holds them. Only the ends of a long
+// text are looked at.
 std::optional<ReadCode> readColourCode(QStringView text);
 
 // What dropped or pasted data holds: a colour (application/x-color, as Qt,
@@ -52,6 +56,6 @@ std::optional<ReadCode> readColourCode(QStringView text);
 std::optional<ReadCode> readColourData(const QMimeData &data);
 
 // At most the first `count` characters of a text on one line, for a status
-// line: control characters and line breaks show as visible symbols, and a
-// text cut short ends in "...".
+// line: a line break shows as ↵, a tab as ⇥, another control character as
+// ^@, ^[ or ^? (as terminals show them), and a text cut short ends in "...".
 QString oneLinePreview(QStringView text, qsizetype count);

@@ -62,6 +62,11 @@ std::optional<CodeFormat> codeFormatNamed(QStringView name);
 QString codeFormatName(CodeFormat format);
 
 QString colourCode(CodeFormat format, QStringView red, QStringView green, QStringView blue);
-// The code of a colour given as three whole components 0..255.
+// The code of a colour given as three whole components 0..255. The CSS
+// functions other than rgb() get the fewest decimals with which the code reads
+// back as this colour: hsl(30 100% 50%), oklch(0.7319 0.1858 52.98).
 QString colourCode(CodeFormat format, int red, int green, int blue);
+// The code with `decimals` decimals (OKLab and OKLCH lightness and chroma,
+// whose range is 0..1, two more), whether or not it reads back.
+QString colourCodeWithDecimals(CodeFormat format, int red, int green, int blue, int decimals);
 QString colourCode(CodeFormat format, const QColor &colour);

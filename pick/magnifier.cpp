@@ -127,8 +127,7 @@ QString codeShown(const QImage &pixels, const QRect &readRect, QPoint hotspot)
     const QColor colour = centreColour(pixels, readRect, hotspot);
     if (!colour.isValid())
         return {};
-    return htmlCode(QString::number(colour.red()), QString::number(colour.green()),
-                    QString::number(colour.blue()));
+    return colourCode(CodeFormat::Html, colour);
 }
 
 QImage paint(const QImage &pixels, const QRect &readRect, QPoint hotspot, const Layout &layout)

@@ -1,7 +1,9 @@
 #include "colour/codereader.h"
 #include "colour/colour.h"
+#include "toolkit/legacyfont.h"
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QMimeData>
 #include <QtTest>
 
@@ -18,6 +20,8 @@ class tst_codereader : public QObject
 private slots:
     void readsCodes_data();
     void readsCodes();
+    void readsLikeTheCssReference_data();
+    void readsLikeTheCssReference();
     void refusesTexts_data();
     void refusesTexts();
     void copiedCodesReadBack_data();
@@ -29,6 +33,7 @@ private slots:
     void readsDroppedData();
     void previewKeepsToOneLine_data();
     void previewKeepsToOneLine();
+    void previewMarksAreInTheStatusLineFont();
 };
 
 void tst_codereader::readsCodes_data()
@@ -135,6 +140,82 @@ void tst_codereader::readsCodes_data()
     QTest::newRow("hsl exponent hue") << "hsl(3e1 100% 50%)" << orange << "hsl(3e1 100% 50%)";
     QTest::newRow("hsl slash alpha")
         << "HSL(240 100% 50% / 30%)" << QColor(0, 0, 255) << "HSL(240 100% 50% / 30%)";
+    // Units in any letter case.
+    QTest::newRow("hsl DEG") << "hsl(30DEG 100% 50%)" << orange << "hsl(30DEG 100% 50%)";
+    QTest::newRow("hsl Turn") << "hsl(0.5Turn, 100%, 50%)" << QColor(0, 255, 255)
+                              << "hsl(0.5Turn, 100%, 50%)";
+
+    // An alpha beyond 0..1 is held to it, as CSS does.
+    QTest::newRow("rgba alpha over 1")
+        << "rgba(0, 51, 255, 1.1)" << QColor(0, 51, 255) << "rgba(0, 51, 255, 1.1)";
+    QTest::newRow("rgb alpha over 100%")
+        << "rgb(255 128 0 / 150%)" << orange << "rgb(255 128 0 / 150%)";
+    QTest::newRow("hsla negative alpha")
+        << "hsla(-300, 100%, 37.5%, -3)" << QColor(191, 191, 0) << "hsla(-300, 100%, 37.5%, -3)";
+    QTest::newRow("lab alpha over 1")
+        << "lab(50 0 0 / 7)" << QColor(119, 119, 119) << "lab(50 0 0 / 7)";
+
+    // CSS hwb(): whiteness and blackness that reach 100% together are a grey.
+    QTest::newRow("hwb") << "hwb(30 0% 0%)" << orange << "hwb(30 0% 0%)";
+    QTest::newRow("hwb without %") << "hwb(30 20 10)" << QColor(230, 140, 51) << "hwb(30 20 10)";
+    QTest::newRow("hwb grey at 100%")
+        << "hwb(200 50% 50%)" << QColor(128, 128, 128) << "hwb(200 50% 50%)";
+    QTest::newRow("hwb grey in ratio")
+        << "hwb(200 60% 90%)" << QColor(102, 102, 102) << "hwb(200 60% 90%)";
+    QTest::newRow("hwb none") << "hwb(none none 0%)" << QColor(255, 0, 0) << "hwb(none none 0%)";
+    QTest::newRow("hwb RAD") << "HWB(3.14159265RAD 0% 0%)" << QColor(0, 255, 255)
+                             << "HWB(3.14159265RAD 0% 0%)";
+
+    // CSS lab(), lch(), oklab(), oklch(): percentages of what 100% stands for,
+    // lightness held to 0..100% and chroma to 0 or more, as CSS holds them.
+    QTest::newRow("lab") << "lab(67.8 45.5 74.8)" << orange << "lab(67.8 45.5 74.8)";
+    QTest::newRow("lab percentages")
+        << "lab(67.8% 36.4% 59.84%)" << orange << "lab(67.8% 36.4% 59.84%)";
+    QTest::newRow("lab lightness over 100")
+        << "lab(120 0 0)" << QColor(255, 255, 255) << "lab(120 0 0)";
+    QTest::newRow("lab negative lightness") << "lab(-20 0 0)" << QColor(0, 0, 0) << "lab(-20 0 0)";
+    QTest::newRow("lab lightness held to 100")
+        << "lab(110 -40 0)" << QColor(216, 255, 252) << "lab(110 -40 0)";
+    QTest::newRow("lch lightness held to 0")
+        << "lch(-10 40 0)" << QColor(7, 0, 1) << "lch(-10 40 0)";
+    QTest::newRow("lab none") << "lab(53.6 none none)" << QColor(128, 128, 128)
+                              << "lab(53.6 none none)";
+    QTest::newRow("lch") << "lch(67.8 87.6 58.7)" << orange << "lch(67.8 87.6 58.7)";
+    QTest::newRow("lch chroma percentage")
+        << "lch(67.8 58.4% 58.7deg)" << orange << "lch(67.8 58.4% 58.7deg)";
+    QTest::newRow("lch negative chroma")
+        << "lch(53.6 -40 120)" << QColor(128, 128, 128) << "lch(53.6 -40 120)";
+    QTest::newRow("lch GRAD") << "LCH(67.8 87.6 65.2222GRAD)" << orange
+                              << "LCH(67.8 87.6 65.2222GRAD)";
+    QTest::newRow("oklab") << "oklab(0.7319 0.1119 0.1484)" << orange
+                           << "oklab(0.7319 0.1119 0.1484)";
+    QTest::newRow("oklab percentages")
+        << "oklab(73.19% 27.975% 37.1%)" << orange << "oklab(73.19% 27.975% 37.1%)";
+    QTest::newRow("oklab lightness over 1")
+        << "oklab(1.5 0 0)" << QColor(255, 255, 255) << "oklab(1.5 0 0)";
+    QTest::newRow("oklch") << "oklch(0.7319 0.1858 52.98)" << orange
+                           << "oklch(0.7319 0.1858 52.98)";
+    QTest::newRow("oklch percentages")
+        << "oklch(73.19% 46.45% 52.98)" << orange << "oklch(73.19% 46.45% 52.98)";
+    QTest::newRow("oklch turn") << "oklch(0.7319 0.1858 0.14717TURN)" << orange
+                                << "oklch(0.7319 0.1858 0.14717TURN)";
+    QTest::newRow("oklch hue of no chroma")
+        << "oklch(0.6 0 123)" << QColor(128, 128, 128) << "oklch(0.6 0 123)";
+    QTest::newRow("oklch none hue")
+        << "oklch(0.6 0 none / none)" << QColor(128, 128, 128) << "oklch(0.6 0 none / none)";
+
+    // color() with the predefined spaces.
+    QTest::newRow("color srgb") << "color(srgb 1 0.502 0)" << orange << "color(srgb 1 0.502 0)";
+    QTest::newRow("color srgb percentages")
+        << "color(srgb 100% 50.2% 0%)" << orange << "color(srgb 100% 50.2% 0%)";
+    QTest::newRow("color srgb-linear")
+        << "color(srgb-linear 1 0.2158 0)" << orange << "color(srgb-linear 1 0.2158 0)";
+    QTest::newRow("COLOR Display-P3") << "COLOR(Display-P3 0.9 0.55 0.2)" << QColor(244, 135, 1)
+                                      << "COLOR(Display-P3 0.9 0.55 0.2)";
+    QTest::newRow("color xyz is xyz-d65")
+        << "color(xyz 0.9505 1 1.089)" << QColor(255, 255, 255) << "color(xyz 0.9505 1 1.089)";
+    QTest::newRow("color none") << "color(srgb none 0.502 none)" << QColor(0, 128, 0)
+                                << "color(srgb none 0.502 none)";
 
     // Three whole numbers.
     QTest::newRow("three numbers, blanks") << "255 128 0" << orange << "255 128 0";
@@ -160,6 +241,44 @@ void tst_codereader::readsCodes()
     QVERIFY(read);
     QCOMPARE(QColor(read->red, read->green, read->blue), colour);
     QCOMPARE(read->described(), described);
+}
+
+void tst_codereader::readsLikeTheCssReference_data()
+{
+    // Codes of every CSS colour function with the colour CSS Color's own
+    // conversions and gamut mapping give, computed apart from this program.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<bool>("outside");
+    QFile table(QStringLiteral(HUEVIX_SOURCE_DIR "/tests/cssreference/codes.tsv"));
+    QVERIFY(table.open(QIODevice::ReadOnly | QIODevice::Text));
+    int rows = 0;
+    while (!table.atEnd()) {
+        const QString line = QString::fromUtf8(table.readLine()).trimmed();
+        if (line.startsWith(u'#'))
+            continue;
+        const QStringList fields = line.split(u'\t');
+        QCOMPARE(fields.size(), 3);
+        const QStringList rgb = fields[1].split(u' ');
+        QCOMPARE(rgb.size(), 3);
+        QTest::newRow(qPrintable(fields[0]))
+            << fields[0] << QColor(rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt())
+            << (fields[2] == u"outside");
+        ++rows;
+    }
+    QVERIFY(rows > 200);
+}
+
+void tst_codereader::readsLikeTheCssReference()
+{
+    QFETCH(QString, text);
+    QFETCH(QColor, colour);
+    QFETCH(bool, outside);
+    const std::optional<ReadCode> read = readColourCode(text);
+    QVERIFY(read);
+    QCOMPARE(QColor(read->red, read->green, read->blue), colour);
+    QCOMPARE(read->outsideSrgb, outside);
+    QCOMPARE(read->code, text);
 }
 
 void tst_codereader::refusesTexts_data()
@@ -190,8 +309,6 @@ void tst_codereader::refusesTexts_data()
     QTest::newRow("rgb slash with commas") << "rgb(1, 2, 3 / 0.5)";
     QTest::newRow("rgb four blank values") << "rgb(1 2 3 0.5)";
     QTest::newRow("rgb slash without alpha") << "rgb(1 2 3 /)";
-    QTest::newRow("rgb alpha over 1") << "rgba(1, 2, 3, 1.5)";
-    QTest::newRow("rgb alpha over 100%") << "rgba(1, 2, 3, 101%)";
     QTest::newRow("rgb angle") << "rgb(10deg, 2, 3)";
     QTest::newRow("rgb exponent out of range") << "rgb(1e3, 2, 3)";
     QTest::newRow("rgb exponent without digits") << "rgb(1e, 2, 3)";
@@ -214,6 +331,26 @@ void tst_codereader::refusesTexts_data()
     QTest::newRow("hsl negative lightness") << "hsl(0, 100%, -5%)";
     QTest::newRow("hsl percent hue") << "hsl(50%, 100%, 50%)";
     QTest::newRow("hsl unknown unit") << "hsl(30px, 100%, 50%)";
+    QTest::newRow("hwb commas") << "hwb(30, 0%, 0%)";
+    QTest::newRow("hwb whiteness over 100%") << "hwb(30 101% 0%)";
+    QTest::newRow("hwb percent hue") << "hwb(50% 0% 0%)";
+    QTest::newRow("lab commas") << "lab(50, 20, 30)";
+    QTest::newRow("lab angle") << "lab(50deg 20 30)";
+    QTest::newRow("lab two values") << "lab(50 20)";
+    QTest::newRow("lab four values") << "lab(50 20 30 40)";
+    QTest::newRow("lab huge exponent") << "lab(1e999 0 0)";
+    QTest::newRow("lab beyond any number") << "lab(50 1e300 0)";
+    QTest::newRow("lch percent hue") << "lch(50 20 30%)";
+    QTest::newRow("oklch unit on chroma") << "oklch(0.5 0.1deg 30)";
+    QTest::newRow("oklab none joined") << "oklab(nonex 0 0)";
+    QTest::newRow("color no space") << "color(1 0 0)";
+    QTest::newRow("color unknown space") << "color(cmyk 1 0 0)";
+    QTest::newRow("color space joined") << "color(srgb1 0 0)";
+    QTest::newRow("color space alone") << "color(srgb)";
+    QTest::newRow("color commas") << "color(srgb, 1, 0, 0)";
+    QTest::newRow("color angle") << "color(srgb 1deg 0 0)";
+    QTest::newRow("color two values") << "color(display-p3 1 0)";
+    QTest::newRow("color empty") << "color()";
 
     QTest::newRow("#12345") << "#12345";
     QTest::newRow("#1234567") << "#1234567";
@@ -398,15 +535,16 @@ void tst_codereader::previewKeepsToOneLine_data()
                                  << "0123456789";
     QTest::newRow("cut after ten") << "0123456789abc"
                                    << "0123456789...";
-    QTest::newRow("line breaks") << "a\nb\r\nc" << QString::fromUtf8("a\u240Ab\u240D\u240Ac");
-    QTest::newRow("tab and escape") << "\tx\x1b" << QString::fromUtf8("\u2409x\u241B");
-    QTest::newRow("nul and delete")
-        << QString::fromUtf8("a\0b\x7f", 4) << QString::fromUtf8("a\u2400b\u2421");
-    QTest::newRow("unicode line separator")
-        << QString::fromUtf8("a\u2028b\u2029c") << QString::fromUtf8("a\uFFFDb\uFFFDc");
+    QTest::newRow("line breaks") << "a\nb\r\nc\rd" << QString::fromUtf8("a\u21B5b\u21B5c\u21B5d");
+    QTest::newRow("CR LF counts as one")
+        << "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nx" << QString(10, QChar(0x21B5)) + "...";
+    QTest::newRow("tab and escape") << "\tx\x1b" << QString::fromUtf8("\u21E5x^[");
+    QTest::newRow("nul and delete") << QString::fromUtf8("a\0b\x7f", 4) << "a^@b^?";
+    QTest::newRow("unicode line separators") << QString::fromUtf8("a\u2028b\u2029c\u0085d")
+                                             << QString::fromUtf8("a\u21B5b\u21B5c\u21B5d");
     QTest::newRow("bidi override")
         << QString::fromUtf8("\u202Eabc") << QString::fromUtf8("\uFFFDabc");
-    QTest::newRow("C1 control") << QString::fromUtf8("a\u0085b") << QString::fromUtf8("a\uFFFDb");
+    QTest::newRow("C1 control") << QString::fromUtf8("a\u0090b") << QString::fromUtf8("a\uFFFDb");
     QTest::newRow("emoji counts as one") << QString::fromUtf8("\U0001F3A8123456789xyz")
                                          << QString::fromUtf8("\U0001F3A8123456789...");
     QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + "x" << QString::fromUtf8("\uFFFDx");
@@ -419,5 +557,17 @@ void tst_codereader::previewKeepsToOneLine()
     QCOMPARE(oneLinePreview(text, 10), preview);
 }
 
-QTEST_GUILESS_MAIN(tst_codereader)
+void tst_codereader::previewMarksAreInTheStatusLineFont()
+{
+    // The status line's font, as fontconfig finds it for the window's
+    // "MS Sans Serif", must draw every mark the preview uses rather than an
+    // empty box.
+    const QFontMetrics metrics(sansSerif(8.25));
+    const QString marks = oneLinePreview(u"\n\t\x01\u0090", 10);
+    for (const QChar mark : marks)
+        QVERIFY2(metrics.inFont(mark),
+                 qPrintable(QStringLiteral("U+%1").arg(mark.unicode(), 4, 16, QLatin1Char('0'))));
+}
+
+QTEST_MAIN(tst_codereader)
 #include "tst_codereader.moc"

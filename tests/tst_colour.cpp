@@ -15,6 +15,8 @@ private slots:
     void wholeComponent();
     void codes_data();
     void codes();
+    void cssCodes_data();
+    void cssCodes();
     void numbersIgnoreTheLocale();
 };
 
@@ -165,6 +167,110 @@ void tst_colour::codes()
     QCOMPARE(rgbCode(red, green, blue), rgb);
     QCOMPARE(hexCode(red, green, blue), hex);
     QCOMPARE(htmlCode(red, green, blue), html);
+}
+
+void tst_colour::cssCodes_data()
+{
+    // Today's CSS forms with blanks, each number with the fewest decimals that
+    // read back as the colour; a grey's powerless hue as 0.
+    QTest::addColumn<int>("red");
+    QTest::addColumn<int>("green");
+    QTest::addColumn<int>("blue");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("orange css") << 255 << 128 << 0 << int(CodeFormat::Css) << "rgb(255 128 0)";
+    QTest::newRow("orange hsl") << 255 << 128 << 0 << int(CodeFormat::Hsl) << "hsl(30 100% 50%)";
+    QTest::newRow("orange hwb") << 255 << 128 << 0 << int(CodeFormat::Hwb) << "hwb(30 0% 0%)";
+    QTest::newRow("orange oklch") << 255 << 128 << 0 << int(CodeFormat::Oklch)
+                                  << "oklch(0.7319 0.1858 52.98)";
+    QTest::newRow("orange oklab") << 255 << 128 << 0 << int(CodeFormat::Oklab)
+                                  << "oklab(0.7319 0.1119 0.1484)";
+    QTest::newRow("orange lab") << 255 << 128 << 0 << int(CodeFormat::Lab) << "lab(67.8 45.5 74.8)";
+    QTest::newRow("orange lch") << 255 << 128 << 0 << int(CodeFormat::Lch) << "lch(67.8 87.6 58.7)";
+    QTest::newRow("black css") << 0 << 0 << 0 << int(CodeFormat::Css) << "rgb(0 0 0)";
+    QTest::newRow("black hsl") << 0 << 0 << 0 << int(CodeFormat::Hsl) << "hsl(0 0% 0%)";
+    QTest::newRow("black hwb") << 0 << 0 << 0 << int(CodeFormat::Hwb) << "hwb(0 0% 100%)";
+    QTest::newRow("black oklch") << 0 << 0 << 0 << int(CodeFormat::Oklch) << "oklch(0 0 0)";
+    QTest::newRow("black oklab") << 0 << 0 << 0 << int(CodeFormat::Oklab) << "oklab(0 0 0)";
+    QTest::newRow("black lab") << 0 << 0 << 0 << int(CodeFormat::Lab) << "lab(0 0 0)";
+    QTest::newRow("black lch") << 0 << 0 << 0 << int(CodeFormat::Lch) << "lch(0 0 0)";
+    QTest::newRow("white css") << 255 << 255 << 255 << int(CodeFormat::Css) << "rgb(255 255 255)";
+    QTest::newRow("white hsl") << 255 << 255 << 255 << int(CodeFormat::Hsl) << "hsl(0 0% 100%)";
+    QTest::newRow("white hwb") << 255 << 255 << 255 << int(CodeFormat::Hwb) << "hwb(0 100% 0%)";
+    QTest::newRow("white oklch") << 255 << 255 << 255 << int(CodeFormat::Oklch) << "oklch(1 0 0)";
+    QTest::newRow("white oklab") << 255 << 255 << 255 << int(CodeFormat::Oklab) << "oklab(1 0 0)";
+    QTest::newRow("white lab") << 255 << 255 << 255 << int(CodeFormat::Lab) << "lab(100 0 0)";
+    QTest::newRow("white lch") << 255 << 255 << 255 << int(CodeFormat::Lch) << "lch(100 0 0)";
+    QTest::newRow("grey, hue 0 css")
+        << 128 << 128 << 128 << int(CodeFormat::Css) << "rgb(128 128 128)";
+    QTest::newRow("grey, hue 0 hsl")
+        << 128 << 128 << 128 << int(CodeFormat::Hsl) << "hsl(0 0% 50%)";
+    QTest::newRow("grey, hue 0 hwb")
+        << 128 << 128 << 128 << int(CodeFormat::Hwb) << "hwb(0 50% 50%)";
+    QTest::newRow("grey, hue 0 oklch")
+        << 128 << 128 << 128 << int(CodeFormat::Oklch) << "oklch(0.6 0 0)";
+    QTest::newRow("grey, hue 0 oklab")
+        << 128 << 128 << 128 << int(CodeFormat::Oklab) << "oklab(0.6 0 0)";
+    QTest::newRow("grey, hue 0 lab")
+        << 128 << 128 << 128 << int(CodeFormat::Lab) << "lab(53.6 0 0)";
+    QTest::newRow("grey, hue 0 lch")
+        << 128 << 128 << 128 << int(CodeFormat::Lch) << "lch(53.6 0 0)";
+    QTest::newRow("red css") << 255 << 0 << 0 << int(CodeFormat::Css) << "rgb(255 0 0)";
+    QTest::newRow("red hsl") << 255 << 0 << 0 << int(CodeFormat::Hsl) << "hsl(0 100% 50%)";
+    QTest::newRow("red hwb") << 255 << 0 << 0 << int(CodeFormat::Hwb) << "hwb(0 0% 0%)";
+    QTest::newRow("red oklch") << 255 << 0 << 0 << int(CodeFormat::Oklch)
+                               << "oklch(0.628 0.2577 29.23)";
+    QTest::newRow("red oklab") << 255 << 0 << 0 << int(CodeFormat::Oklab)
+                               << "oklab(0.628 0.2249 0.1258)";
+    QTest::newRow("red lab") << 255 << 0 << 0 << int(CodeFormat::Lab) << "lab(54.3 80.8 69.9)";
+    QTest::newRow("red lch") << 255 << 0 << 0 << int(CodeFormat::Lch) << "lch(54.29 106.84 40.86)";
+    QTest::newRow("blue css") << 0 << 0 << 255 << int(CodeFormat::Css) << "rgb(0 0 255)";
+    QTest::newRow("blue hsl") << 0 << 0 << 255 << int(CodeFormat::Hsl) << "hsl(240 100% 50%)";
+    QTest::newRow("blue hwb") << 0 << 0 << 255 << int(CodeFormat::Hwb) << "hwb(240 0% 0%)";
+    QTest::newRow("blue oklch") << 0 << 0 << 255 << int(CodeFormat::Oklch)
+                                << "oklch(0.452 0.3132 264.05)";
+    QTest::newRow("blue oklab") << 0 << 0 << 255 << int(CodeFormat::Oklab)
+                                << "oklab(0.452 -0.0325 -0.3115)";
+    QTest::newRow("blue lab") << 0 << 0 << 255 << int(CodeFormat::Lab)
+                              << "lab(29.57 68.29 -112.03)";
+    QTest::newRow("blue lch") << 0 << 0 << 255 << int(CodeFormat::Lch) << "lch(29.57 131.2 301.36)";
+    QTest::newRow("#336699 css") << 51 << 102 << 153 << int(CodeFormat::Css) << "rgb(51 102 153)";
+    QTest::newRow("#336699 hsl") << 51 << 102 << 153 << int(CodeFormat::Hsl) << "hsl(210 50% 40%)";
+    QTest::newRow("#336699 hwb") << 51 << 102 << 153 << int(CodeFormat::Hwb) << "hwb(210 20% 40%)";
+    QTest::newRow("#336699 oklch")
+        << 51 << 102 << 153 << int(CodeFormat::Oklch) << "oklch(0.499 0.099 250.4)";
+    QTest::newRow("#336699 oklab")
+        << 51 << 102 << 153 << int(CodeFormat::Oklab) << "oklab(0.499 -0.033 -0.093)";
+    QTest::newRow("#336699 lab") << 51 << 102 << 153 << int(CodeFormat::Lab)
+                                 << "lab(41.5 -4.6 -33.5)";
+    QTest::newRow("#336699 lch") << 51 << 102 << 153 << int(CodeFormat::Lch)
+                                 << "lch(41.5 33.8 262.2)";
+    QTest::newRow("nearly black css") << 1 << 2 << 3 << int(CodeFormat::Css) << "rgb(1 2 3)";
+    QTest::newRow("nearly black hsl") << 1 << 2 << 3 << int(CodeFormat::Hsl) << "hsl(210 50% 0.8%)";
+    QTest::newRow("nearly black hwb")
+        << 1 << 2 << 3 << int(CodeFormat::Hwb) << "hwb(210 0.4% 98.8%)";
+    QTest::newRow("nearly black oklch")
+        << 1 << 2 << 3 << int(CodeFormat::Oklch) << "oklch(0.08 0.01 241)";
+    QTest::newRow("nearly black oklab")
+        << 1 << 2 << 3 << int(CodeFormat::Oklab) << "oklab(0.08 0 -0.01)";
+    QTest::newRow("nearly black lab")
+        << 1 << 2 << 3 << int(CodeFormat::Lab) << "lab(0.5 -0.2 -0.5)";
+    QTest::newRow("nearly black lch")
+        << 1 << 2 << 3 << int(CodeFormat::Lch) << "lch(0.5 0.5 250.6)";
+}
+
+void tst_colour::cssCodes()
+{
+    QFETCH(int, red);
+    QFETCH(int, green);
+    QFETCH(int, blue);
+    QFETCH(int, format);
+    QFETCH(QString, code);
+    QCOMPARE(colourCode(CodeFormat(format), red, green, blue), code);
+    QCOMPARE(colourCode(CodeFormat(format), QColor(red, green, blue)), code);
+    QCOMPARE(colourCode(CodeFormat(format), QString::number(red), QString::number(green),
+                        QString::number(blue)),
+             code);
 }
 
 void tst_colour::numbersIgnoreTheLocale()

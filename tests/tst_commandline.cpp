@@ -191,7 +191,7 @@ void TestCommandLine::readsTheColour_data()
                            << QStringLiteral("Not a colour code for --colour: ''.");
     QTest::newRow("lines, cut short")
         << QStringList{"--colour", "one\ntwo " + QString(100, u'x')} << QString()
-        << QString::fromUtf8("Not a colour code for --colour: 'one\u240Atwo ") + QString(32, u'x') +
+        << QString::fromUtf8("Not a colour code for --colour: 'one\u21B5two ") + QString(32, u'x') +
                "...'.";
     QTest::newRow("no value") << QStringList{"--colour"} << QString()
                               << QStringLiteral("Missing value after '--colour'.");

@@ -603,7 +603,7 @@ void tst_frmmain::pasteCodeRefusesWhatIsNoCode_data()
     QTest::newRow("#12345") << "#12345" << QByteArray() << "Not a colour code: #12345";
     QTest::newRow("0x1000000") << "0x1000000" << QByteArray() << "Not a colour code: 0x1000000";
     QTest::newRow("lines") << "one\ntwo\tthree" << QByteArray()
-                           << QString::fromUtf8("Not a colour code: one\u240Atwo\u2409three");
+                           << QString::fromUtf8("Not a colour code: one\u21B5two\u21E5three");
     QTest::newRow("megabytes") << "#FF8000 " + QString(8 * 1024 * 1024, u'x') << QByteArray()
                                << "Not a colour code: #FF8000 " + QString(32, u'x') + "...";
     QTest::newRow("markup") << "<b>red</b>" << QByteArray() << "Not a colour code: <b>red</b>";
