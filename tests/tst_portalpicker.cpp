@@ -467,6 +467,8 @@ void tst_portalpicker::flushPicker()
 void tst_portalpicker::pick_data()
 {
     QTest::addColumn<Plan>("plan");
+    // "picked", "cancelled", "failed" (the portal could not pick) or
+    // "missing" (no portal that can pick).
     QTest::addColumn<QString>("outcome");
     QTest::addColumn<QColor>("colour");
     // A word of what failed() says after the common message.
@@ -539,12 +541,12 @@ void tst_portalpicker::pick_data()
 
     plan = {};
     plan.registered = false;
-    QTest::newRow("no portal") << plan << "failed" << QColor() << "not running" << false;
+    QTest::newRow("no portal") << plan << "missing" << QColor() << "not running" << false;
     plan = {};
     plan.error = QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod");
-    QTest::newRow("no PickColor") << plan << "failed" << QColor() << "offers no picking" << false;
+    QTest::newRow("no PickColor") << plan << "missing" << QColor() << "offers no picking" << false;
     plan.error = QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface");
-    QTest::newRow("no Screenshot") << plan << "failed" << QColor() << "offers no picking" << false;
+    QTest::newRow("no Screenshot") << plan << "missing" << QColor() << "offers no picking" << false;
     plan.error = QStringLiteral("org.freedesktop.DBus.Error.Failed");
     QTest::newRow("error") << plan << "failed" << QColor() << "org.freedesktop.DBus.Error.Failed"
                            << false;
@@ -637,7 +639,10 @@ void tst_portalpicker::pick()
     } else {
         QCOMPARE(failed.size(), 1);
         const QString message = failed.at(0).at(0).toString();
-        QVERIFY2(message.startsWith(PortalPicker::neededMessage()), qPrintable(message));
+        const QString heading = outcome == QLatin1String("missing")
+                                    ? PortalPicker::neededMessage()
+                                    : PortalPicker::couldNotPickMessage();
+        QVERIFY2(message.startsWith(heading + QStringLiteral("\n\n")), qPrintable(message));
         QVERIFY2(message.contains(detail), qPrintable(message));
     }
     // A request the portal ended itself is not closed again; one it never
