@@ -253,6 +253,18 @@ expect_clipboard "#FFFFFF"
 stop_process "$manager_pid"
 log "a clipboard manager that saves takes the code over, and the keeper ends"
 
+# One that fetches the code, only through MULTIPLE, and takes the clipboard
+# only once nobody owns it: the keeper has handed the code over and ends by
+# itself, or it would serve beside the manager for good.
+start_manager --saves-later
+copy_white_and_exit "with a clipboard manager that takes the clipboard once its owner has gone"
+poll "$event_timeout" manager_saved || fail "the clipboard manager was not given the code to save"
+poll "$exit_timeout" no_keeper ||
+    fail "keeper $(keepers) still runs beside the clipboard manager that fetched the code"
+expect_clipboard "#FFFFFF"
+stop_process "$manager_pid"
+log "a clipboard manager that fetches the code through MULTIPLE alone has it, and the keeper ends"
+
 # One that only says it saved, as wlroots' XWayland does, is not trusted: the
 # keeper keeps the code. The manager then ends, and the X server gives its
 # window's id to the next program to connect, here the xclip that pastes:
