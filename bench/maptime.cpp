@@ -49,10 +49,23 @@ long windowPid(Display *display, Window window)
     return pid;
 }
 
-void stop(pid_t child)
+// A program that ends within milliseconds on SIGTERM when all is well.
+constexpr double stopSeconds = 5;
+
+// Ends the program; one that outlives SIGTERM by stopSeconds is killed, and
+// the answer is false.
+bool stop(pid_t child)
 {
     kill(child, SIGTERM);
+    const double asked = now();
+    while (now() - asked < stopSeconds) {
+        if (waitpid(child, nullptr, WNOHANG) == child)
+            return true;
+        poll(nullptr, 0, 20);
+    }
+    kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
+    return false;
 }
 
 } // namespace
@@ -95,8 +108,12 @@ int main(int argc, char *argv[])
             if (windowPid(display, event.xmap.window) != child)
                 continue;
             std::printf("%.3f\n", (mapped - start) * 1000);
-            stop(child);
             XCloseDisplay(display);
+            if (!stop(child)) {
+                std::fprintf(stderr, "maptime: %s did not end within %.0fs of SIGTERM; killed\n",
+                             argv[1], stopSeconds);
+                return 1;
+            }
             return 0;
         }
         int status = 0;

@@ -51,24 +51,33 @@ bool unanswered(const QDBusError &error)
            error.type() == QDBusError::TimedOut;
 }
 
-// What an error answer to the call means to the user.
-QString describe(const QDBusError &error, int timeout)
+// What an error answer to the call means to the user, and whether it says
+// that no portal can pick here at all.
+struct Problem
+{
+    bool missing;
+    QString detail;
+};
+Problem describe(const QDBusError &error, int timeout)
 {
     const QString name = error.name();
     if (unanswered(error))
-        return translated("The desktop portal did not answer within %1 s.")
-            .arg((timeout + 999) / 1000);
+        return {false, translated("The desktop portal did not answer within %1 s.")
+                           .arg((timeout + 999) / 1000)};
     if (error.type() == QDBusError::ServiceUnknown ||
         name.startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn.")) ||
         name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
-        return translated("The desktop portal is not running (%1).").arg(error.message());
+        return {true, translated("The desktop portal is not running (%1).").arg(error.message())};
+    // xdg-desktop-portal offers the Screenshot interface only where one of
+    // its backends offers picking.
     if (error.type() == QDBusError::UnknownMethod || error.type() == QDBusError::UnknownInterface ||
         error.type() == QDBusError::UnknownObject || error.type() == QDBusError::NotSupported)
-        return translated("The desktop portal here offers no picking (%1).").arg(error.message());
+        return {true,
+                translated("The desktop portal here offers no picking (%1).").arg(error.message())};
     if (error.type() == QDBusError::Disconnected)
-        return translated("The connection to the D-Bus session bus was lost.");
-    return translated("The desktop portal answered with an error: %1 (%2).")
-        .arg(error.message(), name);
+        return {false, translated("The connection to the D-Bus session bus was lost.")};
+    return {false, translated("The desktop portal answered with an error: %1 (%2).")
+                       .arg(error.message(), name)};
 }
 
 } // namespace
@@ -133,7 +142,8 @@ Outcome readResponse(uint response, const QVariantMap &results)
         return {Outcome::Failed,
                 {},
                 translated("The desktop portal ended the pick without a colour: its backend could "
-                           "not pick, or the pick was ended there.")};
+                           "not pick (its own messages in the session's log may say why), or the "
+                           "pick was ended there.")};
     default:
         return {
             Outcome::Failed,
@@ -172,6 +182,11 @@ QString PortalPicker::neededMessage()
               "KDE's, or wlroots' with grim and slurp.");
 }
 
+QString PortalPicker::couldNotPickMessage()
+{
+    return tr("The desktop portal (xdg-desktop-portal) could not pick a colour from the screen.");
+}
+
 void PortalPicker::start()
 {
     if (!m_path.isEmpty())
@@ -180,7 +195,7 @@ void PortalPicker::start()
     // never waits on it.
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        fail(tr("There is no D-Bus session bus (%1).").arg(bus.lastError().message()));
+        failMissing(tr("There is no D-Bus session bus (%1).").arg(bus.lastError().message()));
         return;
     }
     // Process-wide, as every picker shares the one connection.
@@ -222,7 +237,11 @@ void PortalPicker::callFinished(QDBusPendingCallWatcher *call)
     if (reply.isError()) {
         if (unanswered(reply.error()))
             sendClose(m_path);
-        fail(describe(reply.error(), m_callTimeout));
+        const Problem problem = describe(reply.error(), m_callTimeout);
+        if (problem.missing)
+            failMissing(problem.detail);
+        else
+            fail(problem.detail);
         return;
     }
     // Portals older than handle_token choose the path themselves.
@@ -301,6 +320,12 @@ void PortalPicker::abandon()
 }
 
 void PortalPicker::fail(const QString &detail)
+{
+    finish();
+    emit failed(couldNotPickMessage() + QStringLiteral("\n\n") + detail);
+}
+
+void PortalPicker::failMissing(const QString &detail)
 {
     finish();
     emit failed(neededMessage() + QStringLiteral("\n\n") + detail);

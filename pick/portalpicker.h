@@ -72,8 +72,12 @@ public:
     // empty while no pick is in progress.
     QString requestPath() const { return m_path; }
 
-    // The message failed() starts with.
+    // The message failed() starts with where no portal can pick here: none
+    // runs, none of its backends offers picking, or there is no session bus.
     static QString neededMessage();
+    // The message failed() starts with where the portal is there but gave no
+    // colour: it answered with an error or a failure, or not at all.
+    static QString couldNotPickMessage();
 
 private slots:
     void response(const QDBusMessage &message);
@@ -84,6 +88,7 @@ private:
     void unsubscribe();
     void abandon();
     void fail(const QString &detail);
+    void failMissing(const QString &detail);
     void finish();
 
     int m_callTimeout = 30000;

@@ -30,6 +30,20 @@ const QString otherPath = QStringLiteral("/org/freedesktop/portal/desktop/reques
 constexpr int messageMs = 2000;
 constexpr int outcomeMs = 3000;
 
+// Wait for a condition until the deadline, then check it: QTRY's macros wait
+// twice as long again after the deadline to tell how long would have been
+// enough, which would triple a broken picker's wait in every row.
+#define VERIFY_SOON(condition, ms)                                                                 \
+    do {                                                                                           \
+        if (!QTest::qWaitFor([&] { return bool(condition); }, ms))                                 \
+            QVERIFY(condition);                                                                    \
+    } while (false)
+#define COMPARE_SOON(actual, expected, ms)                                                         \
+    do {                                                                                           \
+        if (!QTest::qWaitFor([&] { return (actual) == (expected); }, ms))                          \
+            QCOMPARE(actual, expected);                                                            \
+    } while (false)
+
 QVariant structure(const QVariantList &fields)
 {
     QDBusArgument argument;
@@ -204,6 +218,7 @@ private:
     std::unique_ptr<StandInPortal> m_portal;
     bool m_marked = false;
     bool m_pickerOnBus = false;
+    bool m_failedOnBus = false;
 };
 
 void tst_portalpicker::initTestCase()
@@ -254,11 +269,17 @@ void tst_portalpicker::cleanupTestCase()
 
 void tst_portalpicker::init()
 {
+    // A picker that fails one pick on the bus fails the next ones the same
+    // way, each after its deadline: the first failure says it all.
+    if (m_failedOnBus)
+        QSKIP("a pick before failed");
     m_portal = std::make_unique<StandInPortal>(QDBusConnection(QStringLiteral("stand-in")));
 }
 
 void tst_portalpicker::cleanup()
 {
+    if (QTest::currentTestFailed() && m_pickerOnBus)
+        m_failedOnBus = true;
     QDBusConnection standIn(QStringLiteral("stand-in"));
     standIn.unregisterService(portalName);
     standIn.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"),
@@ -436,7 +457,7 @@ void tst_portalpicker::noBusBeforeStart()
     QCOMPARE(uniqueNames(), before);
     picker.start();
     m_pickerOnBus = true;
-    QTRY_VERIFY_WITH_TIMEOUT(uniqueNames().size() > before.size(), messageMs);
+    VERIFY_SOON(uniqueNames().size() > before.size(), messageMs);
     picker.cancel();
 }
 
@@ -451,7 +472,7 @@ void tst_portalpicker::flushStandIn()
         .send(QDBusMessage::createSignal(QStringLiteral("/marker"),
                                          QStringLiteral("org.example.Marker"),
                                          QStringLiteral("Marked")));
-    QTRY_VERIFY_WITH_TIMEOUT(m_marked, messageMs);
+    VERIFY_SOON(m_marked, messageMs);
     QDBusConnection::sessionBus().disconnect(QString(), QStringLiteral("/marker"),
                                              QStringLiteral("org.example.Marker"),
                                              QStringLiteral("Marked"), this, SLOT(marker()));
@@ -467,6 +488,8 @@ void tst_portalpicker::flushPicker()
 void tst_portalpicker::pick_data()
 {
     QTest::addColumn<Plan>("plan");
+    // "picked", "cancelled", "failed" (the portal could not pick) or
+    // "missing" (no portal that can pick).
     QTest::addColumn<QString>("outcome");
     QTest::addColumn<QColor>("colour");
     // A word of what failed() says after the common message.
@@ -539,12 +562,12 @@ void tst_portalpicker::pick_data()
 
     plan = {};
     plan.registered = false;
-    QTest::newRow("no portal") << plan << "failed" << QColor() << "not running" << false;
+    QTest::newRow("no portal") << plan << "missing" << QColor() << "not running" << false;
     plan = {};
     plan.error = QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod");
-    QTest::newRow("no PickColor") << plan << "failed" << QColor() << "offers no picking" << false;
+    QTest::newRow("no PickColor") << plan << "missing" << QColor() << "offers no picking" << false;
     plan.error = QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface");
-    QTest::newRow("no Screenshot") << plan << "failed" << QColor() << "offers no picking" << false;
+    QTest::newRow("no Screenshot") << plan << "missing" << QColor() << "offers no picking" << false;
     plan.error = QStringLiteral("org.freedesktop.DBus.Error.Failed");
     QTest::newRow("error") << plan << "failed" << QColor() << "org.freedesktop.DBus.Error.Failed"
                            << false;
@@ -587,8 +610,7 @@ void tst_portalpicker::pick()
     m_pickerOnBus = true;
 
     if (plan.registered) {
-        QTRY_VERIFY_WITH_TIMEOUT(m_portal->call.type() == QDBusMessage::MethodCallMessage,
-                                 messageMs);
+        VERIFY_SOON(m_portal->call.type() == QDBusMessage::MethodCallMessage, messageMs);
         QCOMPARE(m_portal->parentWindow, QString());
         QCOMPARE(m_portal->options.value(QStringLiteral("handle_token")).metaType(),
                  QMetaType::fromType<QString>());
@@ -603,7 +625,7 @@ void tst_portalpicker::pick()
         else if (plan.answer)
             m_portal->answer(path);
         if (plan.otherPath) {
-            QTRY_COMPARE_WITH_TIMEOUT(picker.requestPath(), path, messageMs);
+            COMPARE_SOON(picker.requestPath(), path, messageMs);
             flushPicker();
         }
         if (plan.spoof) {
@@ -622,7 +644,7 @@ void tst_portalpicker::pick()
             m_portal->respond(path, plan.response);
     }
 
-    QTRY_VERIFY_WITH_TIMEOUT(outcomes() > 0, outcomeMs);
+    VERIFY_SOON(outcomes() > 0, outcomeMs);
     // Whatever else is on its way (an answer after the Response) changes
     // nothing.
     if (plan.registered && !plan.vanish)
@@ -637,14 +659,16 @@ void tst_portalpicker::pick()
     } else {
         QCOMPARE(failed.size(), 1);
         const QString message = failed.at(0).at(0).toString();
-        QVERIFY2(message.startsWith(PortalPicker::neededMessage()), qPrintable(message));
+        const QString heading = outcome == QLatin1String("missing")
+                                    ? PortalPicker::neededMessage()
+                                    : PortalPicker::couldNotPickMessage();
+        QVERIFY2(message.startsWith(heading + QStringLiteral("\n\n")), qPrintable(message));
         QVERIFY2(message.contains(detail), qPrintable(message));
     }
     // A request the portal ended itself is not closed again; one it never
     // answered for is, lest its picking start late.
     if (closes)
-        QTRY_COMPARE_WITH_TIMEOUT(m_portal->closed, QStringList{m_portal->predictedPath()},
-                                  messageMs);
+        COMPARE_SOON(m_portal->closed, QStringList{m_portal->predictedPath()}, messageMs);
     else
         QCOMPARE(m_portal->closed, QStringList());
 }
@@ -676,11 +700,11 @@ void tst_portalpicker::cancel()
     QSignalSpy failed(&picker, &PortalPicker::failed);
     picker.start();
     m_pickerOnBus = true;
-    QTRY_VERIFY_WITH_TIMEOUT(m_portal->call.type() == QDBusMessage::MethodCallMessage, messageMs);
+    VERIFY_SOON(m_portal->call.type() == QDBusMessage::MethodCallMessage, messageMs);
     const QString path = otherPath ? ::otherPath : m_portal->predictedPath();
     if (answered) {
         m_portal->answer(path);
-        QTRY_COMPARE_WITH_TIMEOUT(picker.requestPath(), path, messageMs);
+        COMPARE_SOON(picker.requestPath(), path, messageMs);
     }
 
     picker.cancel();
@@ -688,7 +712,7 @@ void tst_portalpicker::cancel()
     QCOMPARE(picker.requestPath(), QString());
     if (!answered)
         m_portal->answer(path);
-    QTRY_VERIFY_WITH_TIMEOUT(m_portal->closed.contains(path), messageMs);
+    VERIFY_SOON(m_portal->closed.contains(path), messageMs);
     m_portal->respond(path, response(0, {{"color", ddd(0.2, 0.4, 0.6)}}));
     flushStandIn();
     QCOMPARE(cancelled.size(), 1);
@@ -698,10 +722,10 @@ void tst_portalpicker::cancel()
     // The next pick starts afresh.
     m_portal->call = {};
     picker.start();
-    QTRY_VERIFY_WITH_TIMEOUT(m_portal->call.type() == QDBusMessage::MethodCallMessage, messageMs);
+    VERIFY_SOON(m_portal->call.type() == QDBusMessage::MethodCallMessage, messageMs);
     m_portal->answer(m_portal->predictedPath());
     m_portal->respond(m_portal->predictedPath(), response(1));
-    QTRY_COMPARE_WITH_TIMEOUT(cancelled.size(), 2, messageMs);
+    COMPARE_SOON(cancelled.size(), 2, messageMs);
 }
 
 void tst_portalpicker::cancelWithoutPick()
@@ -722,11 +746,11 @@ void tst_portalpicker::destroyedWhilePicking()
     auto picker = std::make_unique<PortalPicker>();
     picker->start();
     m_pickerOnBus = true;
-    QTRY_VERIFY_WITH_TIMEOUT(m_portal->call.type() == QDBusMessage::MethodCallMessage, messageMs);
+    VERIFY_SOON(m_portal->call.type() == QDBusMessage::MethodCallMessage, messageMs);
     m_portal->answer(m_portal->predictedPath());
-    QTRY_COMPARE_WITH_TIMEOUT(picker->requestPath(), m_portal->predictedPath(), messageMs);
+    COMPARE_SOON(picker->requestPath(), m_portal->predictedPath(), messageMs);
     picker.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(m_portal->closed, QStringList{m_portal->predictedPath()}, messageMs);
+    COMPARE_SOON(m_portal->closed, QStringList{m_portal->predictedPath()}, messageMs);
 }
 
 QTEST_GUILESS_MAIN(tst_portalpicker)

@@ -86,17 +86,16 @@ log "the keeper ended when another program copied"
 # A script that reads the program's output gets its end while the keeper
 # still serves: the keeper keeps no descriptor of the program's open.
 prepare_run_folder
-(cd "$run_dir" && output=$(./huevix 2>"$app_log") && printf '%s' "$output" >"$work/output") &
-app_pid=$!
-log "run $runs: started the program inside a command substitution"
+launch_program_read
 wait_for_window "Huevix 98"
 focus_window
 copy ctrl+g "RGB(255, 255, 255)"
 key ctrl+q
-expect_exit "File > Exit (Ctrl+Q), read through a command substitution"
+expect_exit "File > Exit (Ctrl+Q), its output read through a pipe"
+expect_reader_end "File > Exit (Ctrl+Q)"
 expect_clipboard "RGB(255, 255, 255)"
 the_keeper
-log "the command substitution returned while keeper $keeper serves"
+log "the reader of the program's output had its end of file while keeper $keeper serves"
 
 # The readme viewer's Copy, then the last window closes: the newer keeper
 # replaces the older, so there is still only one.
@@ -253,6 +252,18 @@ poll "$exit_timeout" no_keeper || fail "keeper $(keepers) still runs after the c
 expect_clipboard "#FFFFFF"
 stop_process "$manager_pid"
 log "a clipboard manager that saves takes the code over, and the keeper ends"
+
+# One that fetches the code, only through MULTIPLE, and takes the clipboard
+# only once nobody owns it: the keeper has handed the code over and ends by
+# itself, or it would serve beside the manager for good.
+start_manager --saves-later
+copy_white_and_exit "with a clipboard manager that takes the clipboard once its owner has gone"
+poll "$event_timeout" manager_saved || fail "the clipboard manager was not given the code to save"
+poll "$exit_timeout" no_keeper ||
+    fail "keeper $(keepers) still runs beside the clipboard manager that fetched the code"
+expect_clipboard "#FFFFFF"
+stop_process "$manager_pid"
+log "a clipboard manager that fetches the code through MULTIPLE alone has it, and the keeper ends"
 
 # One that only says it saved, as wlroots' XWayland does, is not trusted: the
 # keeper keeps the code. The manager then ends, and the X server gives its

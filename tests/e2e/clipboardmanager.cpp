@@ -1,21 +1,28 @@
 // Stands in for a clipboard manager: owns the CLIPBOARD_MANAGER selection, so
 // that programs see one running, and answers their requests to save the
-// clipboard (SAVE_TARGETS) in one of two ways:
+// clipboard (SAVE_TARGETS) in one of three ways:
 //
-//   clipboardmanager --saves       as a real manager does: fetches the text
-//                                  (with MULTIPLE, as GNOME's and Xfce's do),
-//                                  takes the clipboard and serves it
-//   clipboardmanager --says-only   as wlroots' XWayland does: answers that it
-//                                  saved, at once, and keeps nothing
+//   clipboardmanager --saves        as a real manager does: fetches the text
+//                                   (only with MULTIPLE, as GNOME's and
+//                                   Xfce's do), takes the clipboard and
+//                                   serves it
+//   clipboardmanager --saves-later  fetches the text so, but takes the
+//                                   clipboard only once nobody owns it any
+//                                   more, as weston's XWayland keeps a copy
+//                                   for when the clipboard's owner has gone
+//   clipboardmanager --says-only    as wlroots' XWayland does: answers that it
+//                                   saved, at once, and keeps nothing
 //
 // Prints "ready" once it owns the selection and "saved TEXT" when it has
-// taken a text over; ends when another takes CLIPBOARD_MANAGER or when killed.
+// fetched a text to keep; ends when another takes CLIPBOARD_MANAGER or when
+// killed.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstring>
+#include <poll.h>
 #include <string>
 
 namespace {
@@ -59,9 +66,11 @@ std::string readText(Display *display, Window window, Atom property)
 
 int main(int argc, char *argv[])
 {
-    const bool saves = argc == 2 && std::strcmp(argv[1], "--saves") == 0;
-    if (!saves && !(argc == 2 && std::strcmp(argv[1], "--says-only") == 0)) {
-        std::fprintf(stderr, "usage: clipboardmanager --saves | --says-only\n");
+    const char *mode = argc == 2 ? argv[1] : "";
+    const bool later = std::strcmp(mode, "--saves-later") == 0;
+    const bool saves = later || std::strcmp(mode, "--saves") == 0;
+    if (!saves && std::strcmp(mode, "--says-only") != 0) {
+        std::fprintf(stderr, "usage: clipboardmanager --saves | --saves-later | --says-only\n");
         return 2;
     }
     Display *display = XOpenDisplay(nullptr);
@@ -85,9 +94,22 @@ int main(int argc, char *argv[])
     std::fflush(stdout);
 
     std::string saved;
+    bool serving = false; // owns the clipboard with the saved text
     XSelectionRequestEvent pending{};
     bool saving = false;
     for (;;) {
+        // A text fetched to keep for later is taken up as soon as the
+        // clipboard has no owner: the server tells nobody, so it is looked
+        // at between events.
+        while (later && !XPending(display)) {
+            if (!saved.empty() && !serving &&
+                XGetSelectionOwner(display, atoms.clipboard) == None) {
+                XSetSelectionOwner(display, atoms.clipboard, window, CurrentTime);
+                serving = XGetSelectionOwner(display, atoms.clipboard) == window;
+            }
+            pollfd connection{ConnectionNumber(display), POLLIN, 0};
+            poll(&connection, 1, 20);
+        }
         XEvent event;
         XNextEvent(display, &event);
         if (event.type == SelectionClear && event.xselectionclear.selection == atoms.manager)
@@ -95,6 +117,7 @@ int main(int argc, char *argv[])
         if (event.type == SelectionClear) {
             // Another program copied.
             saved.clear();
+            serving = false;
             continue;
         }
         if (event.type == SelectionNotify && saving) {
@@ -104,7 +127,10 @@ int main(int argc, char *argv[])
                 saved = readText(display, window, atoms.textProperty);
             const bool kept = !saved.empty();
             if (kept) {
-                XSetSelectionOwner(display, atoms.clipboard, window, event.xselection.time);
+                if (!later) {
+                    XSetSelectionOwner(display, atoms.clipboard, window, event.xselection.time);
+                    serving = true;
+                }
                 std::printf("saved %s\n", saved.c_str());
                 std::fflush(stdout);
             }
@@ -130,7 +156,7 @@ int main(int argc, char *argv[])
             XFlush(display);
             continue;
         }
-        if (request.selection == atoms.clipboard && !saved.empty()) {
+        if (request.selection == atoms.clipboard && serving) {
             if (request.target == atoms.targets) {
                 const Atom offered[] = {atoms.targets, atoms.utf8};
                 XChangeProperty(display, request.requestor, request.property, XA_ATOM, 32,

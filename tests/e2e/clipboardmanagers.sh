@@ -19,34 +19,32 @@ longest_end_ms=2500
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# copy_and_time_the_end: a run copies the code, Ctrl+Q ends it; fails when the
-# program (or, with --print, the command substitution that reads it) ends
-# later than $longest_end_ms after the key.
+# copy_and_time_the_end [--print]: a run copies the code, Ctrl+Q ends it;
+# fails when the program (and, with --print, the reader of its output, as
+# $(huevix --print) reads it) ends later than $longest_end_ms after the key.
 copy_and_time_the_end() {
     local print=${1:-} pressed ended
     prepare_run_folder
-    rm -f "$work/output"
     if [ -n "$print" ]; then
-        (cd "$run_dir" && output=$(./huevix --print 2>"$app_log") &&
-            printf '%s\n' "$output" >"$work/output") &
+        launch_program_read --print
     else
-        (cd "$run_dir" && exec ./huevix) >"$app_log" 2>&1 &
+        launch_program
     fi
-    app_pid=$!
     wait_for_window "Huevix 98"
     focus_window
     copy ctrl+t "#FFFFFF"
     pressed=$(now_ms)
     key ctrl+q
-    expect_exit "File > Exit (Ctrl+Q)${print:+, read through \$(huevix --print)}"
+    expect_exit "File > Exit (Ctrl+Q)${print:+ with --print}"
+    [ -z "$print" ] || expect_reader_end "File > Exit (Ctrl+Q)"
     ended=$(now_ms)
     [ $((ended - pressed)) -le "$longest_end_ms" ] ||
-        fail "$((ended - pressed)) ms passed between Ctrl+Q and the end${print:+ of \$(huevix --print)}: it waited on the clipboard manager"
+        fail "$((ended - pressed)) ms passed between Ctrl+Q and the end${print:+ of the reader of huevix --print}: it waited on the clipboard manager"
     if [ -n "$print" ]; then
         [ "$(cat "$work/output")" = "#FFFFFF" ] ||
-            fail "\$(huevix --print) gave \"$(cat "$work/output" 2>/dev/null)\", not #FFFFFF"
+            fail "huevix --print gave \"$(cat "$work/output" 2>/dev/null)\", not #FFFFFF"
     fi
-    log "ended $((ended - pressed)) ms after Ctrl+Q${print:+, \$(huevix --print) with it}"
+    log "ended $((ended - pressed)) ms after Ctrl+Q${print:+, the reader of huevix --print with it}"
 }
 
 # print_without_keeper: a program file alone in its folder, without the
@@ -59,20 +57,14 @@ print_without_keeper() {
     prepare_run_folder
     rm "$run_dir/huevix"
     cp "$huevix" "$run_dir/huevix"
-    rm -f "$work/output" "$work/eof" "$work/print"
-    mkfifo "$work/print"
-    (cd "$run_dir" && exec ./huevix --print >"$work/print" 2>"$app_log") &
-    app_pid=$!
-    { cat "$work/print" >"$work/output" && now_ms >"$work/eof"; } &
-    server_pids+=("$!")
+    launch_program_read --print
     wait_for_window "Huevix 98"
     focus_window
     copy ctrl+t "#FFFFFF"
     pressed=$(now_ms)
     key ctrl+q
-    at_eof() { [ -s "$work/eof" ]; }
-    poll "$exit_timeout" at_eof || fail "the --print line's reader got no end of file"
-    eof=$(cat "$work/eof")
+    expect_reader_end "File > Exit (Ctrl+Q) without the keeper"
+    eof=$(now_ms)
     [ "$(cat "$work/output")" = "#FFFFFF" ] ||
         fail "huevix --print gave \"$(cat "$work/output")\", not #FFFFFF"
     [ $((eof - pressed)) -le "$longest_end_ms" ] ||

@@ -14,7 +14,7 @@ set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 programs HUEVIX COLOURPEER -- "$@"
-needs xvfb xauth xdotool xclip imagemagick dbus-daemon dbus-bin at-spi2-core python3 python3-pyatspi
+needs xvfb xauth xdotool xclip x11-utils imagemagick dbus-daemon dbus-bin at-spi2-core python3 python3-pyatspi
 
 private_environment
 start_xserver
@@ -241,6 +241,22 @@ refused_colour() {
     [ ! -s "$work/printed$runs" ] || fail "$what printed $(cat "$work/printed$runs")"
     expect_config_ini 1 2 3 7020 2295
 }
+# Every window mapped on the screen during the refused runs: xev reports each,
+# and a mark set on the root window tells when it has reported all before it.
+# xev may not watch yet when the first mark is set: it is set until reported.
+xev -root -event substructure -event property >"$work/maps" 2>&1 &
+server_pids+=("$!")
+marks=0
+marked() {
+    marks=$((marks + 1))
+    local name="HUEVIX_E2E_MARK$marks"
+    reported() {
+        xprop -root -f "$name" 8s -set "$name" set || fail "xprop could not set $name on the root window"
+        grep -qF "($name)" "$work/maps"
+    }
+    poll "$event_timeout" reported || fail "xev did not report $name on the root window"
+}
+marked
 refused_colour "Not a colour code for --colour: '#12345'." --color='#12345'
 refused_colour "Not a colour code for --colour: 'rgb(120%, 0, 0)'." --colour 'rgb(120%, 0, 0)' --print
 refused_colour "Not a colour code for --colour: ''." --color=
@@ -248,7 +264,7 @@ refused_colour "Not a colour code for --colour: 'red↵blue'." --colour $'red\nb
 refused_colour "Not a colour code for --colour: '$(printf '#%.0s' $(seq 40))...'." \
     --colour "$(printf '#%.0s' $(seq 100))"
 refused_colour "Missing value after '--colour'." --print html --colour
-xdotool search --onlyvisible --name '^Huevix 98$' >/dev/null 2>&1 &&
-    fail "a window is open after the unreadable codes"
+marked
+! grep -q '^MapNotify' "$work/maps" || fail "a window was shown for an unreadable code"
 
 log "passed"

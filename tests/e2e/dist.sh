@@ -57,7 +57,7 @@ done
 
 # --version answers without any display.
 printed=$(cd "$run_dir" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
-    timeout "$exit_timeout" ./huevix --version 2>"$work/version.err") ||
+    timeout -k "$stop_timeout" "$exit_timeout" ./huevix --version 2>"$work/version.err") ||
     fail "./huevix --version failed: $(cat "$work/version.err")"
 [ "$printed" = "Huevix 98 $version" ] || fail "./huevix --version printed \"$printed\""
 log "the unpacked ./huevix --version prints \"$printed\" without a display"

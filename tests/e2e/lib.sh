@@ -30,6 +30,7 @@ xvfb_pid=
 # that the cleanup ends them all.
 server_pids=()
 app_pid=
+reader_pid=
 app_log=
 window=
 runs=0
@@ -69,8 +70,9 @@ process_gone() { ! [ -r "/proc/$1/status" ] || grep -q '^State:[[:space:]]*Z' "/
 
 cleanup() {
     local pid
-    # The program first, then the servers, the last started first.
-    for pid in "$app_pid" $(printf '%s\n' "${server_pids[@]}" | tac); do
+    # The program and the reader of its output first, then the servers, the
+    # last started first.
+    for pid in "$app_pid" "$reader_pid" $(printf '%s\n' "${server_pids[@]}" | tac); do
         stop_process "$pid"
     done
     rm -rf "$work"
@@ -200,6 +202,31 @@ launch_program() {
     (cd "$run_dir" && exec ./huevix) >"$app_log" 2>&1 &
     app_pid=$!
     log "run $runs: started the program (pid $app_pid)"
+}
+
+# launch_program_read [ARGUMENT...]: starts the program with ARGUMENTs in the
+# run folder prepare_run_folder made, its standard output read through a pipe
+# as a script's $(huevix ...) reads it. $app_pid is the program's own id;
+# $reader_pid is the reader's, which writes what it read to $work/output and
+# ends at the pipe's end of file, once every process holding the pipe's
+# writing end has let go of it.
+launch_program_read() {
+    rm -f "$work/output" "$work/stdout"
+    mkfifo "$work/stdout"
+    (exec cat "$work/stdout" >"$work/output") &
+    reader_pid=$!
+    (cd "$run_dir" && exec ./huevix "$@" >"$work/stdout" 2>"$app_log") &
+    app_pid=$!
+    log "run $runs: started the program (pid $app_pid), its output read through a pipe"
+}
+
+# expect_reader_end WHAT: waits for the reader of launch_program_read to have
+# its end of file after WHAT.
+expect_reader_end() {
+    poll "$exit_timeout" process_gone "$reader_pid" ||
+        fail "the reader of the program's output got no end of file ${exit_timeout}s after $1"
+    wait "$reader_pid" 2>/dev/null || true
+    reader_pid=
 }
 
 # wait_for_window TITLE: sets $window to the shown top-level window with

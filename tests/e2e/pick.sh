@@ -6,7 +6,9 @@
 # its exit statuses, picks and cancels in the main window (the colour checked
 # in config.ini afterwards), scaled screens, the screen's edges and corners,
 # openbox, a second X screen, a 16-bit screen, and the pointer free for
-# another program after every pick.
+# another program after every pick in the main window. (A --pick that has
+# ended holds nothing: the X server let go of its grabs as its connection
+# closed.)
 #
 #   pick.sh HUEVIX CLOSEWINDOW ROOTPICTURE GRABPOINTER PICKGRAB
 set -euo pipefail
@@ -38,8 +40,6 @@ pointer_free() { timeout 5 "$grabpointer" try >/dev/null; }
 expect_pointer_free() {
     poll "$event_timeout" pointer_free || fail "the pointer is still grabbed after $1"
 }
-# Every pick by click and by keys lets go of the pointer.
-after_pick() { expect_pointer_free "$1"; }
 
 # --pick: each way to take or leave, each exit status.
 pick_by_click 101 100 html
@@ -66,7 +66,6 @@ xdotool click 1
 expect_exit "a pick onto a full standard output" 3
 grep -q "could not be written to standard output" "$app_log" ||
     fail "no reason on standard error for the lost code: $(cat "$app_log")"
-expect_pointer_free "a pick onto a full standard output"
 
 # The screen's edges and corners: the magnifier stays on the screen and off
 # the pixel, and the arrows stop at the edge.
@@ -139,7 +138,6 @@ for cancel in "key Escape" "click 3"; do
     xdotool $cancel
     expect_exit "$cancel" 1
     expect_printed ""
-    expect_pointer_free "a cancel by $cancel"
 done
 for signal in TERM HUP INT; do
     start_pick --pick
@@ -147,7 +145,6 @@ for signal in TERM HUP INT; do
     kill -s "$signal" "$app_pid"
     expect_exit "SIG$signal" 1
     expect_printed ""
-    expect_pointer_free "SIG$signal"
 done
 
 # Another program holds the pointer: status 3, the reason on standard error.
@@ -161,14 +158,12 @@ expect_printed ""
 grep -q "Another program holds the pointer" "$app_log" ||
     fail "no reason on standard error: $(cat "$app_log")"
 stop_process "$holder_PID"
-expect_pointer_free "the other program's grab"
 
 # The picker's grab taken away under it: the pick ends as cancelled.
 (cd "$work" && exec "$pickgrab") >"$work/pickgrab.log" 2>&1 || {
     cat "$work/pickgrab.log" >&2
     fail "the picker with its grab taken away"
 }
-expect_pointer_free "a pick whose grab was taken away"
 log "a pick whose keyboard grab is taken away ends as cancelled"
 
 # A bad format: status 2, as every mistake on the command line.
@@ -244,14 +239,12 @@ expect_exit "File > Exit after a right click"
 expect_config_ini 10 0255 30 4500 3000
 log "Esc and a right click put 10 0255 30 back"
 
-# The end of the session while picking: the grab goes, the colour held before
-# is saved.
+# The end of the session while picking: the colour held before is saved.
 start_window_pick 10 0255 30 4500 3000
 xdotool mousemove 600 420 mousemove 610 430
 kill -TERM "$app_pid"
 expect_exit "SIGTERM while picking"
 expect_config_ini 10 0255 30 4500 3000
-expect_pointer_free "SIGTERM while picking"
 
 # And --pick under the window manager.
 pick_by_click 333 222 html "(openbox)"

@@ -171,7 +171,7 @@ run_pick() {
     sway_give "$run_dir"
     local here=$PWD
     cd "$run_dir"
-    sway_run timeout "$exit_timeout" ./huevix "$@" >"$work/pick.out" 2>"$work/pick.err" ||
+    sway_run timeout -k "$stop_timeout" "$exit_timeout" ./huevix "$@" >"$work/pick.out" 2>"$work/pick.err" ||
         pick_status=$?
     cd "$here"
     pick_output=$(cat "$work/pick.out")
@@ -192,11 +192,19 @@ pick_command() {
     log "huevix $* ended with status $pick_status${expected_output:+, printing $expected_output}"
 }
 
-# What the program says when it cannot pick on Wayland, before the reason.
+# What the program says, before the reason, when no portal that can pick is
+# there, and when the portal there gave no colour.
 needed_message="Picking a colour from the screen on Wayland needs the desktop portal (xdg-desktop-portal) with a backend that can pick colours: GNOME's, KDE's, or wlroots' with grim and slurp."
+could_not_pick_message="The desktop portal (xdg-desktop-portal) could not pick a colour from the screen."
 expect_needs_portal() {
-    grep -qF "huevix: $needed_message" <<<"$pick_errors" ||
+    grep -qxF "huevix: $needed_message" <<<"$pick_errors" ||
         fail "standard error does not say what picking needs: $pick_errors"
+}
+expect_could_not_pick() {
+    grep -qxF "huevix: $could_not_pick_message" <<<"$pick_errors" ||
+        fail "standard error does not say that the portal could not pick: $pick_errors"
+    ! grep -qF "$needed_message" <<<"$pick_errors" ||
+        fail "standard error says the desktop needs the portal, which is there: $pick_errors"
 }
 
 # The stand-in backend's cancels.
@@ -229,7 +237,7 @@ pick_commands() {
     slurp_answers cancel
     pick_command 3 "" --pick
     expect_slurp_asked
-    expect_needs_portal
+    expect_could_not_pick
     log "... when slurp was cancelled"
 
     cancelled_command
@@ -253,7 +261,7 @@ pick_commands() {
     run_pick --pick
     if [ "$pick_status" -eq 3 ]; then
         [ -z "$pick_output" ] || portal_fail "huevix --pick printed $pick_output and failed"
-        expect_needs_portal
+        expect_could_not_pick
         log "huevix --pick on a pixel the backend cannot read ended with status 3"
     else
         [ "$pick_status" -eq 0 ] && [ "$pick_output" = "#200A40" ] ||
@@ -331,7 +339,7 @@ expect_colour_saved() {
 }
 
 close_window() {
-    sway_run swaymsg -q "[title=\"^Huevix 98\$\"] kill" || fail "sway could not close the window"
+    sway_run timeout -k "$stop_timeout" "$event_timeout" swaymsg -q "[title=\"^Huevix 98\$\"] kill" || fail "sway could not close the window"
     expect_exit "closing the window"
 }
 
@@ -425,6 +433,30 @@ window_pick wayland "100,101 1x1" "#C0FFEE" 192 255 238
 window_cannot_pick wayland cancel "cancelled in slurp"
 window_cancelled wayland
 DBUS_SESSION_BUS_ADDRESS=$bare_bus window_cannot_pick wayland "11,20 1x1" "without a portal"
+
+# At scale 2 xdg-desktop-portal-wlr 0.7 fails every pick ("Operation not
+# permitted" in the portal's log), and the portal answers "ended otherwise":
+# the program says that the portal, which is there, could not pick. A backend
+# that picks there gives a colour of the picture.
+sway_run timeout -k "$stop_timeout" "$event_timeout" swaymsg -q output HEADLESS-1 scale 2 ||
+    fail "sway could not scale its output"
+scaled_pick() {
+    slurp_answers "10,20 1x1"
+    run_pick --pick
+    expect_slurp_asked
+    if [ "$pick_status" -eq 3 ]; then
+        [ -z "$pick_output" ] || portal_fail "huevix --pick printed $pick_output and failed"
+        expect_could_not_pick
+        log "on ${QT_QPA_PLATFORM:-xcb} at scale 2 huevix --pick said the portal could not pick"
+    else
+        [ "$pick_status" -eq 0 ] &&
+            grep -qxE '#(336699|993366|669933|1E2D3C|C0FFEE|200A40)' <<<"$pick_output" ||
+            portal_fail "huevix --pick at scale 2 ended with status $pick_status, printing \"$pick_output\""
+        log "on ${QT_QPA_PLATFORM:-xcb} at scale 2 huevix --pick read $pick_output"
+    fi
+}
+scaled_pick
+QT_QPA_PLATFORM=wayland scaled_pick
 
 stop_sway
 log "passed"

@@ -266,7 +266,7 @@ sway_key() {
 
 # sway_focused: prints the title of the window that has sway's focus.
 sway_focused() {
-    sway_run swaymsg -t get_tree -r | python3 -c '
+    sway_run timeout -k "$stop_timeout" "$event_timeout" swaymsg -t get_tree -r | python3 -c '
 import json, sys
 def walk(node):
     if node.get("focused") and node.get("type") in ("con", "floating_con"):
@@ -294,7 +294,7 @@ wait_for_sway_focus() {
 add_sway_output() {
     local before after
     before=$(sway_outputs)
-    sway_run swaymsg -q create_output || fail "sway made no new output"
+    sway_run timeout -k "$stop_timeout" "$event_timeout" swaymsg -q create_output || fail "sway made no new output"
     new_output() {
         after=$(sway_outputs)
         sway_output=$(comm -13 <(sort <<<"$before") <(sort <<<"$after") | head -n 1)
@@ -304,7 +304,7 @@ add_sway_output() {
     log "sway output $sway_output added"
 }
 sway_outputs() {
-    sway_run swaymsg -t get_outputs -r | grep -o '"name": *"[^"]*"' | sed 's/.*"\([^"]*\)"$/\1/'
+    sway_run timeout -k "$stop_timeout" "$event_timeout" swaymsg -t get_outputs -r | grep -o '"name": *"[^"]*"' | sed 's/.*"\([^"]*\)"$/\1/'
 }
 
 # sway_processes: prints the ids of the session's processes still running.

@@ -35,7 +35,7 @@ no_holders() { [ -z "$(holders)" ]; }
 # no_windows: sway shows no window (the keeper and wl-copy have none).
 no_windows() {
     local shown
-    shown=$(sway_run swaymsg -t get_tree -r | python3 -c '
+    shown=$(sway_run timeout -k "$stop_timeout" "$event_timeout" swaymsg -t get_tree -r | python3 -c '
 import json, sys
 def walk(node):
     if node.get("pid"):
