@@ -8,7 +8,7 @@ DIST_DIR := $(abspath $(BUILD))/dist
 # The debootstrapped Debian 12 that dist-check and deb-check share.
 FRESH_DIR := $(abspath $(BUILD))/fresh-debian
 
-.PHONY: all build deps configure run test bench dist dist-check deb-check clean
+.PHONY: all build deps configure run test bench dist dist-check deb deb-check clean
 
 all: build
 
@@ -51,6 +51,11 @@ dist-check: dist
 # `make test`.
 deb-check: deb
 	scripts/deb-check $(BUILD)/deb $(FRESH_DIR)
+
+# The Debian package in $(BUILD)/deb, built by debhelper from a copy of the
+# source, and checked by lintian.
+deb: deps
+	@scripts/make-deb $(BUILD)/deb
 
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,25 @@
+# bash completion for huevix
+
+_huevix()
+{
+    local cur prev
+    cur=${COMP_WORDS[COMP_CWORD]}
+    prev=${COMP_WORDS[COMP_CWORD - 1]}
+    case $prev in
+        --print | --pick)
+            mapfile -t COMPREPLY < <(compgen -W 'rgb hex html' -- "$cur")
+            return
+            ;;
+        --colour | --color)
+            return
+            ;;
+    esac
+    case $cur in
+        --print=* | --pick=*)
+            mapfile -t COMPREPLY < <(compgen -P "${cur%%=*}=" -W 'rgb hex html' -- "${cur#*=}")
+            return
+            ;;
+    esac
+    mapfile -t COMPREPLY < <(compgen -W '--help --version --print --colour --color --pick' -- "$cur")
+}
+complete -F _huevix huevix
