@@ -123,13 +123,14 @@ root_install() {
         { tail -n 30 "$work/apt-$check_name.log" >&2; fail "apt-get install $*"; }
 }
 
-# no_build_tools: nothing for building came along.
+# no_build_tools [--headers]: nothing for building came along; with
+# --headers, no package for building against a library (-dev).
 no_build_tools() {
-    local build_tools
-    build_tools=$(in_root dpkg-query -W -f='${Package}\n' |
-        grep -E -- '-dev$|^(gcc|g\+\+|clang|cpp|make|cmake)(-[0-9.]+)?$' || true)
+    local build_tools pattern='-dev$|^(gcc|g\+\+|clang|cpp|make|cmake)(-[0-9.]+)?$'
+    [ "${1:-}" != --headers ] || pattern='-dev$'
+    build_tools=$(in_root dpkg-query -W -f='${Package}\n' | grep -E -- "$pattern" || true)
     [ -z "$build_tools" ] || fail "build packages were installed: $(tr '\n' ' ' <<<"$build_tools")"
-    log "installed $(in_root dpkg-query -W -f='.\n' | wc -l) packages, none for building"
+    log "installed $(in_root dpkg-query -W -f='.\n' | wc -l) packages, none for building${1:+ against a library}"
 }
 
 # ordinary_user: the user "tester" inside, with a home folder.
