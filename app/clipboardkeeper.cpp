@@ -1,8 +1,9 @@
 #include "app/clipboardkeeper.h"
 
+#include "app/installation.h"
+
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -138,8 +139,7 @@ void handOver()
         arguments(QGuiApplication::platformName(), clipboard->ownsClipboard());
     if (!keeperArguments.isEmpty()) {
         const Outcome outcome =
-            start(QDir(QCoreApplication::applicationDirPath()).filePath(programName),
-                  keeperArguments, clipboard->text().toUtf8());
+            start(installation::current().keeper, keeperArguments, clipboard->text().toUtf8());
         // Qt learns from the X server's events that the keeper owns the
         // clipboard now; until it has, it would still hand it over itself.
         // (On Wayland Qt hands nothing over.)

@@ -8,12 +8,13 @@
 // X11 keeps the clipboard in the program that copied: when Huevix 98 ends, a
 // code it copied would be gone, and on Wayland a program's copy goes with it
 // too. As the program ends still owning the clipboard, it hands the text to
-// huevix-clipboard, a small process beside the program file that serves just
+// huevix-clipboard, a small process of the program's own that serves just
 // that text until another program copies (and that asks a clipboard manager
 // to take it over, where one runs).
 namespace clipboardKeeper {
 
-// The keeper program's name, looked up beside the program file.
+// The keeper program's name, looked up beside the program file, or where an
+// installation keeps its helper programs (installation::Places).
 inline const QString programName = QStringLiteral("huevix-clipboard");
 
 // The keeper's command line as the program ends, or nothing when there is

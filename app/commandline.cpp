@@ -119,8 +119,8 @@ CommandLine::CommandLine(const QStringList &arguments)
     m_parser.setApplicationDescription(
         QStringLiteral("%1, a colour picker. Without options it opens its window, and it\n"
                        "keeps the colour and the window's place in config.ini in the current\n"
-                       "folder. Qt's own options (-platform, -style, ...) work as in every\n"
-                       "Qt program.")
+                       "folder; installed, in $XDG_CONFIG_HOME/huevix/ (~/.config/huevix/).\n"
+                       "Qt's own options (-platform, -style, ...) work as in every Qt program.")
             .arg(settings::productName));
     m_parser.addOption(
         QCommandLineOption({QStringLiteral("h"), helpName}, QStringLiteral("Print this help.")));

@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "about/frmAbout.h"
+#include "app/installation.h"
 #include "app/platform.h"
 #include "app/settings.h"
 #include "app/statefile.h"
@@ -343,12 +344,15 @@ void frmMain::Form_Load()
 
 bool frmMain::loadState()
 {
-    m_statePath = shell::inCurrentFolder(stateFileName);
+    const installation::Places places = installation::current();
+    m_statePath = places.stateFile;
+    // An installed program makes the user's state from the shipped default at
+    // its first start; one that already has a state keeps it.
+    if (places.installed)
+        shell::installCopy(places.shippedState, m_statePath);
     const std::optional<SavedState> state = readStateFile(m_statePath);
     if (!state) {
-        messageBox::show(this,
-                         QStringLiteral("CONFIG.INI not found or other possible loading error "
-                                        "occured. Please refer to readme.txt for this error."),
+        messageBox::show(this, installation::loadFailedText(places),
                          QStringLiteral("CONFIG.INI Error"));
         return false;
     }
@@ -432,17 +436,11 @@ void frmMain::saveCurrentState()
 
 void frmMain::checkStateFile()
 {
-    const QString path = shell::inCurrentFolder(stateFileName);
-    if (shell::fileExists(path)) {
-        messageBox::show(this, QStringLiteral("CONFIG.INI found in current folder: ") + path,
-                         QStringLiteral("Config.INI Availability"));
-    } else {
-        messageBox::show(this,
-                         QStringLiteral("CONFIG.INI not found. Please refer to readme.txt on how "
-                                        "to repair this error. WARNING: You will not be able to "
-                                        "open Huevix without this config.ini file."),
-                         QStringLiteral("CONFIG.INI Availability"));
-    }
+    const installation::Places places = installation::current();
+    const bool found = shell::fileExists(places.stateFile);
+    messageBox::show(this, installation::checkText(places, found),
+                     found ? QStringLiteral("Config.INI Availability")
+                           : QStringLiteral("CONFIG.INI Availability"));
 }
 
 QSize frmMain::clientSize() const

@@ -1,6 +1,7 @@
 #include "app/clipboardkeeper.h"
 #include "app/commandline.h"
 #include "app/frmMain.h"
+#include "app/installation.h"
 #include "app/pickcommand.h"
 #include "app/platform.h"
 #include "app/sessionend.h"
@@ -30,6 +31,8 @@ int main(int argc, char *argv[])
     }
     platform::choose(argc, argv);
     QApplication app(argc, argv);
+    // Wayland desktops match the window to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(installation::applicationId);
     windowLifetime::takeOver();
     frmMain window;
     if (!window.loaded())

@@ -1,5 +1,6 @@
 #include "options/frmOptions.h"
 
+#include "app/installation.h"
 #include "app/settings.h"
 #include "colour/colour.h"
 #include "options/shortcuts.h"
@@ -242,34 +243,44 @@ void frmOptions::placeTabContents()
 
 void frmOptions::Form_Load()
 {
+    // An installed program is in the menu through the installation's own
+    // entry; a submenu of the options window would show it a second time. The
+    // box then stands for that entry, and Apply leaves the menu alone.
+    m_menuByInstallation = shortcuts::installedMenuEntryShown();
     // Only the program entries count; a readme entry alone leaves the box clear.
-    chkAddSM->setChecked(shell::fileExists(shortcuts::startMenuProgram()));
+    chkAddSM->setChecked(m_menuByInstallation || shell::fileExists(shortcuts::startMenuProgram()));
+    chkAddSM->setEnabled(!m_menuByInstallation);
+    if (m_menuByInstallation)
+        chkAddSM->setToolTip(shortcuts::installedMenuNote);
     chkAddDesk->setChecked(shell::fileExists(shortcuts::desktopProgram()));
 }
 
 void frmOptions::applyShortcuts()
 {
-    const QString folder = shell::currentFolder();
-    const QString program = shortcuts::programTarget(folder);
-    const QString readme = shortcuts::readmeTarget(folder);
-    const bool startMenu = chkAddSM->isChecked();
+    const installation::Places places = installation::current();
+    const shell::ShortcutKind programKind =
+        places.installed ? shell::ShortcutKind::InstalledProgram : shell::ShortcutKind::Program;
+    const bool menuTouched = !m_menuByInstallation;
+    // Whether a menu entry of the options window is there once Apply is done.
+    const bool startMenu =
+        menuTouched ? chkAddSM->isChecked() : shell::fileExists(shortcuts::startMenuProgram());
     const bool desktop = chkAddDesk->isChecked();
 
     // The icons go first, so that a menu never shows an entry before its icon.
     if (startMenu || desktop)
         installIcons(shortcuts::programIcons());
-    if (startMenu)
+    if (menuTouched && startMenu)
         installIcons(shortcuts::startMenuIcons());
 
-    if (startMenu) {
+    if (menuTouched && startMenu) {
         shell::createFolder(shortcuts::startMenuFolder());
-        shell::createShortcut(shortcuts::startMenuFolder(), shortcuts::programName, program,
-                              shell::ShortcutKind::Program, shortcuts::programIcon);
-        shell::createShortcut(shortcuts::startMenuFolder(), shortcuts::readmeName, readme,
+        shell::createShortcut(shortcuts::startMenuFolder(), shortcuts::programName, places.program,
+                              programKind, shortcuts::programIcon);
+        shell::createShortcut(shortcuts::startMenuFolder(), shortcuts::readmeName, places.readme,
                               shell::ShortcutKind::Document, shortcuts::readmeIcon);
         shell::writeFile(shortcuts::menuDirectoryFile(), shortcuts::menuDirectoryText().toUtf8());
         shell::writeFile(shortcuts::menuMergeFile(), shortcuts::menuMergeText().toUtf8());
-    } else {
+    } else if (menuTouched) {
         shell::deleteFile(shortcuts::menuMergeFile());
         shell::deleteFile(shortcuts::menuDirectoryFile());
         shell::deleteFile(shortcuts::startMenuProgram());
@@ -278,12 +289,12 @@ void frmOptions::applyShortcuts()
     }
 
     if (desktop)
-        shell::createShortcut(shortcuts::desktopFolder(), shortcuts::programName, program,
-                              shell::ShortcutKind::Program, shortcuts::programIcon);
+        shell::createShortcut(shortcuts::desktopFolder(), shortcuts::programName, places.program,
+                              programKind, shortcuts::programIcon);
     else
         shell::deleteFile(shortcuts::desktopProgram());
 
-    if (!startMenu)
+    if (menuTouched && !startMenu)
         removeIcons(shortcuts::startMenuIcons());
     if (!startMenu && !desktop)
         removeIcons(shortcuts::programIcons());

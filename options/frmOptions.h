@@ -60,5 +60,7 @@ private:
     void applyShortcuts();
 
     QPointer<QWidget> m_mainWindow;
+    // The installation's own menu entry shows the program in the menu.
+    bool m_menuByInstallation = false;
     QList<QWidget *> m_tabContents;
 };

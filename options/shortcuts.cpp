@@ -1,8 +1,11 @@
 #include "options/shortcuts.h"
 
+#include "app/installation.h"
 #include "shell/desktopentry.h"
 
 #include <QDir>
+#include <QFileInfo>
+
 #include <QStandardPaths>
 
 namespace shortcuts {
@@ -74,14 +77,25 @@ QString menuDirectoryText()
     return desktopEntry::directoryEntry(programName, menuIcon);
 }
 
-QString programTarget(const QString &currentFolder)
+bool installedMenuEntryShown(bool installed, const QStringList &applicationsFolders,
+                             const std::function<bool(const QString &)> &isFile)
 {
-    return QDir(currentFolder).filePath(QStringLiteral("huevix"));
+    if (!installed)
+        return false;
+    const QString entry = desktopEntry::fileName(installation::applicationId);
+    for (const QString &folder : applicationsFolders) {
+        if (isFile(QDir(folder).filePath(entry)))
+            return true;
+    }
+    return false;
 }
 
-QString readmeTarget(const QString &currentFolder)
+bool installedMenuEntryShown()
 {
-    return QDir(currentFolder).filePath(QStringLiteral("readme.txt"));
+    return installedMenuEntryShown(
+        installation::current().installed,
+        QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation),
+        [](const QString &path) { return QFileInfo(path).isFile(); });
 }
 
 QList<IconFile> programIcons()

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Where the options window puts the program's shortcuts on a freedesktop
 // desktop, and what the submenu files say. The check at load, the creation and
 // the removal all name their files through here, so they always agree.
@@ -36,9 +38,16 @@ QString menuDirectoryFile();
 QString menuMergeText();
 QString menuDirectoryText();
 
-// What the entries start: the program file and the readme in the given folder.
-QString programTarget(const QString &currentFolder);
-QString readmeTarget(const QString &currentFolder);
+// Whether an installed program's own desktop entry shows in the menu: one of
+// the applications folders (the user's first, then $XDG_DATA_DIRS') holds it.
+// A copy in its own folder has none.
+bool installedMenuEntryShown(bool installed, const QStringList &applicationsFolders,
+                             const std::function<bool(const QString &)> &isFile);
+// The same for the running program.
+bool installedMenuEntryShown();
+// Why the start-menu box cannot be changed then.
+inline const QString installedMenuNote =
+    QStringLiteral("The installed Huevix 98 is in the menu through its own entry.");
 
 // An icon file the entries draw, copied out of the program's resources.
 struct IconFile

@@ -1,5 +1,7 @@
 #include "readme/frmTextEd.h"
 
+#include "app/installation.h"
+#include "shell/desktopentry.h"
 #include "shell/shell.h"
 #include "toolkit/legacyfont.h"
 #include "toolkit/linklabel.h"
@@ -119,14 +121,14 @@ void frmTextEd::buildControls()
 void frmTextEd::Form_Load()
 {
     move(twips::point(startLeft, startTop, this));
-    const QString folder = shell::currentFolder();
-    const QString readme = shell::inCurrentFolder(readmeName);
+    const QString readme = installation::current().readme;
     // Without its readme the window still opens, empty, and says why.
     if (rtMain->loadFile(readme))
         setStatusText(readme + QStringLiteral(" (") + QString::number(rtMain->fileLength()) +
                       QStringLiteral(" bytes)"));
     else
-        setStatusText(readmeName + QStringLiteral(" not found in ") + folder);
+        setStatusText(readmeName + QStringLiteral(" not found in ") +
+                      desktopEntry::folderOf(readme));
 }
 
 QString frmTextEd::statusText() const

@@ -114,6 +114,15 @@ QString programEntry(const QString &name, const QString &program, const QString 
            line(QStringLiteral("Terminal"), QStringLiteral("false"));
 }
 
+QString installedProgramEntry(const QString &name, const QString &program, const QString &icon)
+{
+    return header + line(QStringLiteral("Type"), QStringLiteral("Application")) +
+           line(QStringLiteral("Name"), escapeString(name)) +
+           line(QStringLiteral("Icon"), escapeString(icon)) +
+           line(QStringLiteral("Exec"), execValue({program})) +
+           line(QStringLiteral("Terminal"), QStringLiteral("false"));
+}
+
 QString documentEntry(const QString &name, const QString &document, const QString &icon)
 {
     // Type=Link would say this directly, but GNOME ignores link entries.

@@ -34,6 +34,10 @@ QString entryPath(const QString &folder, const QString &name);
 // An entry that starts the program file in its own folder.
 QString programEntry(const QString &name, const QString &program, const QString &icon);
 
+// An entry that starts an installed program, which finds its files wherever
+// it starts: the desktop's launcher chooses the folder (the home folder).
+QString installedProgramEntry(const QString &name, const QString &program, const QString &icon);
+
 // An entry that opens a document with the desktop's default handler for it.
 QString documentEntry(const QString &name, const QString &document, const QString &icon);
 

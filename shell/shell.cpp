@@ -63,9 +63,17 @@ void createShortcut(const QString &folder, const QString &name, const QString &t
 {
     if (!desktopEntry::representable(target))
         return;
-    const QString text = kind == ShortcutKind::Program
-                             ? desktopEntry::programEntry(name, target, icon)
-                             : desktopEntry::documentEntry(name, target, icon);
+    const QString text = [&] {
+        switch (kind) {
+        case ShortcutKind::Program:
+            return desktopEntry::programEntry(name, target, icon);
+        case ShortcutKind::InstalledProgram:
+            return desktopEntry::installedProgramEntry(name, target, icon);
+        case ShortcutKind::Document:
+            break;
+        }
+        return desktopEntry::documentEntry(name, target, icon);
+    }();
     const QString path = desktopEntry::entryPath(folder, name);
     if (!writeWhole(path, text.toUtf8()))
         return;

@@ -15,8 +15,9 @@ void openAddress(QWidget *owner, const QString &address);
 
 // What a shortcut does with its target.
 enum class ShortcutKind {
-    Program,  // starts the program file, in the folder that holds it
-    Document, // opens the file with the desktop's default handler for it
+    Program,          // starts the program file, in the folder that holds it
+    InstalledProgram, // starts an installed program file, which needs no folder
+    Document,         // opens the file with the desktop's default handler for it
 };
 
 // Writes the desktop entry "<name>.desktop" into folder, making the folder when

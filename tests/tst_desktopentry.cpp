@@ -1,6 +1,7 @@
 #include "entryreader.h"
 #include "testhome.h"
 
+#include "app/installation.h"
 #include "options/shortcuts.h"
 #include "shell/desktopentry.h"
 #include "shell/shell.h"
@@ -347,8 +348,11 @@ void TestDesktopEntry::filesInAFolder()
     QFETCH(QString, program);
     QFETCH(QString, readme);
     QFETCH(QString, entry);
-    QCOMPARE(shortcuts::programTarget(folder), program);
-    QCOMPARE(shortcuts::readmeTarget(folder), readme);
+    const installation::Places places = installation::places(
+        QStringLiteral("/opt/build"), folder, QStringLiteral("/home/someone/.config"),
+        [](const QString &) { return true; });
+    QCOMPARE(places.program, program);
+    QCOMPARE(places.readme, readme);
     QCOMPARE(desktopEntry::entryPath(folder, shortcuts::programName), entry);
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(QDir::rootPath()));
