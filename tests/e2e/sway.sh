@@ -55,10 +55,10 @@ if $sway_as_root; then
     rm -rf "$work"
     work=$(mktemp -d /tmp/huevix-e2e-sway.XXXXXX)
     chmod 711 "$work"
-    mkdir -m 755 "$work/bin"
-    cp "$huevix" "$(dirname "$huevix")/huevix-clipboard" "$work/bin/" ||
+    mkdir -m 755 "$work/program"
+    cp "$huevix" "$(dirname "$huevix")/huevix-clipboard" "$work/program/" ||
         fail "could not copy the program for the session's user"
-    huevix="$work/bin/huevix"
+    huevix="$work/program/huevix"
     # The script's own folder may be closed to the session's user too, and
     # the session's commands start in the script's current folder.
     cd "$work"
