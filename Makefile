@@ -5,8 +5,10 @@ JOBS ?= $(shell nproc)
 RUN_DIR := $(BUILD)/run
 RELEASE_BUILD := $(BUILD)/release
 DIST_DIR := $(abspath $(BUILD))/dist
+# The debootstrapped Debian 12 that dist-check and deb-check share.
+FRESH_DIR := $(abspath $(BUILD))/fresh-debian
 
-.PHONY: all build deps configure run test bench dist dist-check deb clean
+.PHONY: all build deps configure run test bench dist dist-check deb deb-check clean
 
 all: build
 
@@ -42,7 +44,13 @@ dist: deps
 # Unpacks and runs the archive on a fresh minimal Debian 12 (needs root and a
 # few minutes); not part of `make test`.
 dist-check: dist
-	scripts/dist-check $(DIST_DIR) $(abspath $(BUILD))/dist-check
+	scripts/dist-check $(DIST_DIR) $(FRESH_DIR)
+
+# Installs the Debian package with apt on a fresh minimal Debian 12 and runs
+# it from its desktop entry (needs root and a few minutes); not part of
+# `make test`.
+deb-check: deb
+	scripts/deb-check $(BUILD)/deb $(FRESH_DIR)
 
 # The Debian package in $(BUILD)/deb, built by debhelper from a copy of the
 # source, and checked by lintian.

@@ -5,7 +5,6 @@
 #include <QPainter>
 
 #include <xcb/randr.h>
-#include <xcb/xinerama.h>
 
 #include <algorithm>
 #include <bit>
@@ -23,35 +22,12 @@ quint32 fromChannel(int value, quint32 mask)
     return ((quint32(value) * max + 127) / 255) << shift;
 }
 
-// Xinerama's heads where it is active: an X server that spans one screen over
-// several outputs that way (Xephyr, some drivers) reports only the first to
-// RandR, and a server with RandR's own monitors reports those through it too.
-QList<QRect> xineramaHeads(xcb_connection_t *connection)
-{
-    QList<QRect> heads;
-    const xcb_query_extension_reply_t *extension =
-        xcb_get_extension_data(connection, &xcb_xinerama_id);
-    if (!extension || !extension->present)
-        return heads;
-    XcbReply<xcb_xinerama_is_active_reply_t> active(
-        xcb_xinerama_is_active_reply(connection, xcb_xinerama_is_active(connection), nullptr));
-    if (!active || !active->state)
-        return heads;
-    XcbReply<xcb_xinerama_query_screens_reply_t> reply(xcb_xinerama_query_screens_reply(
-        connection, xcb_xinerama_query_screens(connection), nullptr));
-    if (!reply)
-        return heads;
-    for (auto it = xcb_xinerama_query_screens_screen_info_iterator(reply.get()); it.rem;
-         xcb_xinerama_screen_info_next(&it))
-        heads.append(QRect(it.data->x_org, it.data->y_org, it.data->width, it.data->height));
-    return heads;
-}
-
+// RandR's monitors, as Qt itself finds its screens: the outputs in use, or
+// the monitors the user or the desktop defined over them (xrandr
+// --setmonitor), which is how one big screen is split into several.
 QList<QRect> randrMonitors(xcb_connection_t *connection, xcb_window_t root)
 {
-    QList<QRect> monitors = xineramaHeads(connection);
-    if (!monitors.isEmpty())
-        return monitors;
+    QList<QRect> monitors;
     const xcb_query_extension_reply_t *extension =
         xcb_get_extension_data(connection, &xcb_randr_id);
     if (!extension || !extension->present)

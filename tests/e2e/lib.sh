@@ -135,6 +135,10 @@ start_xserver() {
     xauth -q -f "$XAUTHORITY" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
     # -displayfd lets the server take the first free display number itself, so
     # parallel runs cannot collide; it writes the number once it accepts clients.
+    # The file is emptied here, not by the redirection: that happens in the
+    # started process, after which the wait may already have read the number
+    # of an earlier server of the script.
+    : >"$work/display"
     Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -noreset \
         -screen 0 "$size" "${screens[@]}" -dpi 96 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!

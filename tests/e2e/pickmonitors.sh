@@ -10,39 +10,43 @@
 #
 #   pickmonitors.sh HUEVIX ROOTPICTURE
 #
-# The X server is Xephyr, with two screens joined by Xinerama, shown on an
-# Xvfb of its own: Xvfb alone offers a single output, and XWayland (under a
-# headless sway with a second output) gives no image of its root window at
-# all, so no X11 picker can read there; in a Wayland session the program picks
-# through the desktop portal instead (portalpick.sh).
+# The X server is an Xvfb whose one screen spans both, split into the two
+# monitors by RandR (xrandr --setmonitor), as a desktop with two outputs side
+# by side shows them to its programs. XWayland (under a headless sway with a
+# second output) gives no image of its root window at all, so no X11 picker
+# can read there; in a Wayland session the program picks through the desktop
+# portal instead (portalpick.sh).
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 programs HUEVIX ROOTPICTURE -- "$@"
-needs xvfb xserver-xephyr xauth xdotool x11-utils imagemagick
+needs xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
 source "$(dirname "${BASH_SOURCE[0]}")/picklib.sh"
 
 private_environment
-# The screen Xephyr shows its two in.
-start_xserver 2400x1100x24
 
-# The two monitors: WIDTH HEIGHT X Y of each. The larger is the first: Xephyr
-# keeps the pointer of every screen inside the first screen's size.
+# The two monitors: WIDTH HEIGHT X Y of each. The screen is their bounding
+# box: the strip below the right one belongs to no monitor.
 left=(1280 1024 0 0)
 right=(1024 768 1280 0)
-export XAUTHORITY
-Xephyr -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -noreset -no-host-grab +xinerama \
-    -screen "${left[0]}x${left[1]}x24" -origin "${right[2]},${right[3]}" \
-    -screen "${right[0]}x${right[1]}x24" 3>"$work/display2" >"$work/xephyr.log" 2>&1 &
-server_pids+=("$!")
-wait_for_display "$work/display2" "$work/xephyr.log" Xephyr \
-    "$(xauth -f "$XAUTHORITY" list | awk 'NR == 1 { print $3 }')"
-log "Xephyr on $DISPLAY"
+start_xserver "$((right[0] + right[2]))x${left[1]}x24"
+# The left monitor takes Xvfb's one output, whose own monitor then gives way;
+# the right one is a monitor without an output. Sizes in millimetres at 96
+# dots per inch.
+mm() { echo $(($1 * 254 / 960)); }
+output=$(xrandr | awk '$2 == "connected" { print $1; exit }')
+[ -n "$output" ] || fail "the X server shows no output"
+xrandr --setmonitor left "${left[0]}/$(mm "${left[0]}")x${left[1]}/$(mm "${left[1]}")+${left[2]}+${left[3]}" \
+    "$output" >/dev/null || fail "xrandr could not make the left monitor"
+xrandr --setmonitor right "${right[0]}/$(mm "${right[0]}")x${right[1]}/$(mm "${right[1]}")+${right[2]}+${right[3]}" \
+    none >/dev/null || fail "xrandr could not make the right monitor"
 
-heads=$(xdpyinfo -ext XINERAMA | grep -o 'head #[0-9]*: .*' | sed 's/head #[0-9]*: //')
-expected_heads="${left[0]}x${left[1]} @ ${left[2]},${left[3]}
-${right[0]}x${right[1]} @ ${right[2]},${right[3]}"
-[ "$heads" = "$expected_heads" ] || fail "the X server shows the monitors $heads, expected $expected_heads"
+monitors=$(xrandr --listmonitors | awk 'NR > 1 { print $3 }' | sed 's|/[0-9]*||g')
+expected_monitors="${left[0]}x${left[1]}+${left[2]}+${left[3]}
+${right[0]}x${right[1]}+${right[2]}+${right[3]}"
+[ "$monitors" = "$expected_monitors" ] ||
+    fail "the X server shows the monitors $(tr '\n' ' ' <<<"$monitors")expected $(tr '\n' ' ' <<<"$expected_monitors")"
+log "RandR monitors: $(tr '\n' ' ' <<<"$monitors")"
 
 # The pictures: the fixture on the left monitor, its complement (each channel
 # 255 minus the fixture's) on the right, each tiled from its monitor's top left

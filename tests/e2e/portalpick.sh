@@ -100,8 +100,11 @@ cp /usr/share/xdg-desktop-portal/portals/gtk.portal "$portal/portals/"
 printf '%s\n' '[portal]' 'DBusName=org.freedesktop.impl.portal.desktop.huevixtest' \
     'Interfaces=org.freedesktop.impl.portal.Screenshot;' 'UseIn=sway;' \
     >"$portal/portals/huevixtest.portal"
+# The session's user runs it: a copy in the session's folder, which that user
+# reaches.
+cp "$source_dir/tests/e2e/pickbackend.py" "$portal/" || fail "could not copy the stand-in backend"
 printf '%s\n' '[D-BUS Service]' 'Name=org.freedesktop.impl.portal.desktop.huevixtest' \
-    "Exec=/usr/bin/python3 $source_dir/tests/e2e/pickbackend.py $portal/backend.log" \
+    "Exec=/usr/bin/python3 $portal/pickbackend.py $portal/backend.log" \
     >"$portal/services/huevixtest.service"
 bus_config "$portal/cancel-bus.conf" "$portal/cancel-bus" /usr/share/dbus-1/services \
     "$portal/services"

@@ -34,6 +34,15 @@
 #
 # Every process of the session carries $sway_marker in its environment; the
 # cleanup ends sway and then everything that still carries it.
+#
+# The session's user must reach whatever its clients run and read, and the
+# checkout may sit in a folder that only its owner enters (a home folder of
+# mode 0700, as root's is). So, as root, the script's work folder moves to
+# one of its own under /tmp, which others may pass through, and $huevix
+# names a copy of the program, with its keeper beside it as in the build,
+# in there: nothing of the checkout needs to be open to others. The
+# session's processes still carry the build's TMPDIR, by which the
+# leftovers check finds them.
 
 sway_user=huevix-e2e
 sways=0
@@ -41,6 +50,19 @@ sway_pid=
 sway_marker=
 sway_as_root=false
 [ "$(id -u)" -eq 0 ] && sway_as_root=true
+
+if $sway_as_root; then
+    rm -rf "$work"
+    work=$(mktemp -d /tmp/huevix-e2e-sway.XXXXXX)
+    chmod 711 "$work"
+    mkdir -m 755 "$work/program"
+    cp "$huevix" "$(dirname "$huevix")/huevix-clipboard" "$work/program/" ||
+        fail "could not copy the program for the session's user"
+    huevix="$work/program/huevix"
+    # The script's own folder may be closed to the session's user too, and
+    # the session's commands start in the script's current folder.
+    cd "$work"
+fi
 
 # sway_account: makes sure the user the session runs as exists.
 sway_account() {
