@@ -52,16 +52,16 @@ constexpr qsizetype refusedPreviewLength = 40;
 // Said after a code whose colour sRGB cannot show.
 const QString outsideSrgbNote = QStringLiteral(" \u2014 outside sRGB, nearest shown");
 
-// Edit > Copy As, in the order of the formats' table. The menu's mnemonics
-// are the letters a screen reader does not hear: the name is the caption.
+// Edit > Copy As, in the order of the formats' table. A screen reader hears
+// the caption, and the mnemonic as the item's key.
 const std::pair<CodeFormat, QString> copyAsCaptions[] = {
     {CodeFormat::Css, QStringLiteral("&CSS Code")},
-    {CodeFormat::Hsl, QStringLiteral("&HSL Code")},
+    {CodeFormat::Hsl, QStringLiteral("H&SL Code")},
     {CodeFormat::Hwb, QStringLiteral("H&WB Code")},
     {CodeFormat::Oklch, QStringLiteral("&OKLCH Code")},
     {CodeFormat::Oklab, QStringLiteral("O&KLab Code")},
-    {CodeFormat::Lab, QStringLiteral("L&ab Code")},
-    {CodeFormat::Lch, QStringLiteral("&LCH Code")},
+    {CodeFormat::Lab, QStringLiteral("&Lab Code")},
+    {CodeFormat::Lch, QStringLiteral("LC&H Code")},
 };
 
 // Why Paste Code found no text to read.

@@ -467,10 +467,10 @@ void tst_frmmain::copyAsCopiesEachCssForm_data()
     QTest::addColumn<CodeFormat>("format");
     // Every format of the table but the three the menu has of old, in its order.
     const std::pair<const char *, const char *> items[] = {
-        {"mnuCopyAsCss", "&CSS Code"},     {"mnuCopyAsHsl", "&HSL Code"},
+        {"mnuCopyAsCss", "&CSS Code"},     {"mnuCopyAsHsl", "H&SL Code"},
         {"mnuCopyAsHwb", "H&WB Code"},     {"mnuCopyAsOklch", "&OKLCH Code"},
-        {"mnuCopyAsOklab", "O&KLab Code"}, {"mnuCopyAsLab", "L&ab Code"},
-        {"mnuCopyAsLch", "&LCH Code"},
+        {"mnuCopyAsOklab", "O&KLab Code"}, {"mnuCopyAsLab", "&Lab Code"},
+        {"mnuCopyAsLch", "LC&H Code"},
     };
     QCOMPARE(std::size(items) + 3, std::size(codeFormatNames));
     for (std::size_t i = 0; i < std::size(items); ++i) {
