@@ -22,19 +22,15 @@ const QString colorName = QStringLiteral("color");
 constexpr qsizetype shownCodeLength = 40;
 const QString pickName = QStringLiteral("pick");
 
-constexpr std::array<std::pair<const char *, CodeFormat>, 3> formatNames{{
-    {"rgb", CodeFormat::Rgb},
-    {"hex", CodeFormat::Hex},
-    {"html", CodeFormat::Html},
-}};
-
-std::optional<CodeFormat> formatNamed(const QString &name)
+// "rgb, hex, html, ..." and "rgb, hex or html ...": every format the program
+// writes, in the order of its table.
+QString formatList(const QString &lastJoin)
 {
-    for (const auto &[formatName, format] : formatNames) {
-        if (name == QLatin1String(formatName))
-            return format;
-    }
-    return std::nullopt;
+    QStringList names;
+    for (const auto &[format, name] : codeFormatNames)
+        names << QLatin1String(name);
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + lastJoin + last;
 }
 
 // The options QGuiApplication, QApplication and the X11 platform take out of
@@ -102,10 +98,10 @@ std::optional<CodeFormat> formatOf(const QCommandLineParser &parser, const QStri
                                    QString *error)
 {
     const QString name = parser.value(option);
-    const std::optional<CodeFormat> format = formatNamed(name);
+    const std::optional<CodeFormat> format = codeFormatNamed(name);
     if (!format) {
-        *error =
-            QStringLiteral("Unknown format '%1' for --%2: use rgb, hex or html.").arg(name, option);
+        *error = QStringLiteral("Unknown format '%1' for --%2: use %3.")
+                     .arg(name, option, formatList(QStringLiteral(" or ")));
     }
     return format;
 }
@@ -120,7 +116,8 @@ CommandLine::CommandLine(const QStringList &arguments)
         QStringLiteral("%1, a colour picker. Without options it opens its window, and it\n"
                        "keeps the colour and the window's place in config.ini in the current\n"
                        "folder; installed, in $XDG_CONFIG_HOME/huevix/ (~/.config/huevix/).\n"
-                       "Qt's own options (-platform, -style, ...) work as in every Qt program.")
+                       "Without a display it says so and ends with status 3. Qt's own options\n"
+                       "(-platform, -style, ...) work as in every Qt program.")
             .arg(settings::productName));
     m_parser.addOption(
         QCommandLineOption({QStringLiteral("h"), helpName}, QStringLiteral("Print this help.")));
@@ -129,8 +126,10 @@ CommandLine::CommandLine(const QStringList &arguments)
     m_parser.addOption(QCommandLineOption(
         printName,
         QStringLiteral("When the program ends, print the colour it shows on standard output, "
-                       "as the Edit menu copies it: FORMAT is rgb (RGB(255, 128, 0)), hex "
-                       "(0x0080FF) or html (#FF8000, also for --print alone)."),
+                       "as the Edit menu copies it. FORMAT is %1: rgb gives RGB(255, 128, 0), hex "
+                       "0x0080FF (blue, green, red), html #FF8000 (also --print alone), the "
+                       "others CSS's own forms of their names: css gives rgb(255 128 0).")
+            .arg(formatList(QStringLiteral(" or "))),
         QStringLiteral("FORMAT")));
     m_parser.addOption(QCommandLineOption(
         {colourName, colorName},

@@ -58,6 +58,12 @@ constexpr int badCommandLine = 2;
 constexpr int couldNotPick = 3;
 } // namespace pickStatus
 
+// The exit statuses of the window's run besides 0, 1 (config.ini could not be
+// loaded, or --print could not write its line) and a mistake on the command line.
+namespace runStatus {
+constexpr int noDisplay = 3;
+} // namespace runStatus
+
 // argv as the parser takes it.
 QStringList programArguments(int argc, char *argv[]);
 

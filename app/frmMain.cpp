@@ -50,6 +50,38 @@ constexpr double startLeft = 7020;
 constexpr double startTop = 2295;
 // What the status line shows of a text that is no colour code.
 constexpr qsizetype refusedPreviewLength = 40;
+// Said after a code whose colour sRGB cannot show.
+const QString outsideSrgbNote = QStringLiteral(" \u2014 outside sRGB, nearest shown");
+
+// Edit > Copy As, in the order of the formats' table. A screen reader hears
+// the caption, and the mnemonic as the item's key.
+const std::pair<CodeFormat, QString> copyAsCaptions[] = {
+    {CodeFormat::Css, QStringLiteral("&CSS Code")},
+    {CodeFormat::Hsl, QStringLiteral("H&SL Code")},
+    {CodeFormat::Hwb, QStringLiteral("H&WB Code")},
+    {CodeFormat::Oklch, QStringLiteral("&OKLCH Code")},
+    {CodeFormat::Oklab, QStringLiteral("O&KLab Code")},
+    {CodeFormat::Lab, QStringLiteral("&Lab Code")},
+    {CodeFormat::Lch, QStringLiteral("LC&H Code")},
+};
+
+// Why Paste Code found no text to read.
+QString notPasted(ClipboardContent::Held held)
+{
+    switch (held) {
+    case ClipboardContent::Held::Nothing:
+        return QStringLiteral("Not pasted: the clipboard is empty");
+    case ClipboardContent::Held::Image:
+        return QStringLiteral("Not pasted: the clipboard holds an image, no text");
+    case ClipboardContent::Held::NoText:
+        return QStringLiteral("Not pasted: the clipboard holds no text");
+    case ClipboardContent::Held::NoAnswer:
+        return QStringLiteral("Not pasted: the clipboard's owner did not answer");
+    case ClipboardContent::Held::Text:
+        break;
+    }
+    return {};
+}
 
 QLabel *makeBox(QWidget *parent, const QString &name, const QRect &place, const QColor &colour)
 {
@@ -170,6 +202,8 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
 
     buildControls();
     buildMenus();
+    m_clipboardReader = new ClipboardReader(this);
+    connect(m_clipboardReader, &ClipboardReader::finished, this, &frmMain::pasteClipboardContent);
     Form_Load();
 }
 
@@ -308,6 +342,15 @@ void frmMain::buildMenus()
     mnuHTML = item(mnuEdit, QStringLiteral("mnuHTML"), QStringLiteral("Copy &HTMLCode"),
                    QKeySequence(Qt::CTRL | Qt::Key_T), &frmMain::mnuHTML_Click);
     separator(mnuEdit, QStringLiteral("Ln4"));
+    // Today's CSS forms beside the three codes of old, which keep their keys.
+    mnuCopyAs = menu(mnuEdit, QStringLiteral("mnuCopyAs"), QStringLiteral("Copy &As"));
+    for (const auto &[format, caption] : copyAsCaptions) {
+        const QString name = codeFormatName(format);
+        QAction *action = mnuCopyAs->addAction(caption);
+        action->setObjectName(QStringLiteral("mnuCopyAs") + name.left(1).toUpper() + name.mid(1));
+        connect(action, &QAction::triggered, this,
+                [this, format = format] { copyCode(colourCode(format)); });
+    }
     // Ctrl+V stays the fields' own paste.
     mnuPaste = item(mnuEdit, QStringLiteral("mnuPaste"), QStringLiteral("&Paste Code"),
                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), &frmMain::mnuPaste_Click);
@@ -670,21 +713,42 @@ void frmMain::setColour(int red, int green, int blue)
 void frmMain::takeColour(const ReadCode &code, const QString &how)
 {
     setColour(code.red, code.green, code.blue);
-    setStatusLine(how + code.described());
+    setStatusLine(how + code.described() + (code.outsideSrgb ? outsideSrgbNote : QString()));
+}
+
+void frmMain::startWithColour(const ReadCode &code)
+{
+    setColour(code.red, code.green, code.blue);
+    // The status line spells the colour out, as at every start; only a
+    // colour shown other than the code asks says which code it was.
+    if (code.outsideSrgb)
+        setStatusLine(QStringLiteral("Started with: ") + code.described() + outsideSrgbNote);
 }
 
 void frmMain::mnuPaste_Click()
 {
-    const QMimeData *data = QApplication::clipboard()->mimeData();
-    const std::optional<ReadCode> code = data ? readColourData(*data) : std::nullopt;
-    if (!code) {
-        // An empty or non-text clipboard shows as nothing after the colon.
-        const QString text = data && data->hasText() ? data->text() : QString();
-        setStatusLine(QStringLiteral("Not a colour code: ") +
-                      oneLinePreview(text, refusedPreviewLength));
+    // A second paste while the first still waits for the clipboard's owner
+    // would only ask it again.
+    m_clipboardReader->read();
+}
+
+void frmMain::pasteClipboardContent(const ClipboardContent &content)
+{
+    if (content.held != ClipboardContent::Held::Text) {
+        setStatusLine(notPasted(content.held));
         return;
     }
-    takeColour(*code, QStringLiteral("Pasted: "));
+    if (const std::optional<ReadCode> code = readColourCode(content.text)) {
+        takeColour(*code, QStringLiteral("Pasted: "));
+        return;
+    }
+    if (content.text.isEmpty())
+        setStatusLine(QStringLiteral("Not pasted: the clipboard's text is empty"));
+    else if (content.text.trimmed().isEmpty())
+        setStatusLine(QStringLiteral("Not pasted: the clipboard's text is only blanks"));
+    else
+        setStatusLine(QStringLiteral("Not a colour code: ") +
+                      oneLinePreview(content.text, refusedPreviewLength));
 }
 
 std::optional<ReadCode> frmMain::draggedColour(const QDropEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/clipboardreader.h"
 #include "colour/codereader.h"
 #include "colour/colour.h"
 
@@ -52,6 +53,8 @@ public:
     // Puts the three components into their fields as typing them would, so
     // that the sliders, swatches, sample and status line follow.
     void setColour(int red, int green, int blue);
+    // The colour the command line gave, over the one config.ini held.
+    void startWithColour(const ReadCode &code);
 
     // Whether Edit > Pick from Screen is picking now.
     bool picking() const { return m_picker != nullptr; }
@@ -78,6 +81,7 @@ public:
     QAction *mnuCRGB;
     QAction *mnuHex;
     QAction *mnuHTML;
+    QMenu *mnuCopyAs;
     QAction *mnuPaste;
     QAction *mnuPick;
     QMenu *mnuHelp;
@@ -152,6 +156,7 @@ private:
     // A colour that came in: the fields take it, the status line tells how
     // it was read.
     void takeColour(const ReadCode &code, const QString &how);
+    void pasteClipboardContent(const ClipboardContent &content);
     // Drops of colours, onto the window or a field: whether this one is taken.
     bool acceptColourDrag(QDropEvent *event);
     bool takeColourDrop(QDropEvent *event);
@@ -168,6 +173,7 @@ private:
     void endPick();
 
     QLabel *m_statusLabel = nullptr;
+    ClipboardReader *m_clipboardReader = nullptr;
     QSize m_clientSize;
     bool m_loaded = false;
     // The state goes back to the file it came from.

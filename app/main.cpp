@@ -9,18 +9,29 @@
 
 #include <QApplication>
 
+namespace {
+
+// Says on standard error why no display can be reached, if none can.
+bool noDisplay(int &argc, char *argv[], const QStringList &arguments, const QString &need)
+{
+    const QString problem = pickCommand::displayProblem(arguments, need);
+    if (problem.isEmpty())
+        return false;
+    QCoreApplication core(argc, argv);
+    writeLine(stderr, QCoreApplication::applicationName() + QStringLiteral(": ") + problem);
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     const QStringList arguments = programArguments(argc, argv);
     const CommandLine commandLine(arguments);
     if (commandLine.request() == CommandLine::Request::Pick) {
         platform::choose(argc, argv);
-        const QString problem = pickCommand::displayProblem(arguments);
-        if (!problem.isEmpty()) {
-            QCoreApplication core(argc, argv);
-            writeLine(stderr, QCoreApplication::applicationName() + QStringLiteral(": ") + problem);
+        if (noDisplay(argc, argv, arguments, QStringLiteral("Picking a colour from the screen")))
             return pickStatus::couldNotPick;
-        }
         QApplication app(argc, argv);
         return pickCommand::run(*commandLine.pickFormat());
     }
@@ -30,6 +41,8 @@ int main(int argc, char *argv[])
         return commandLine.answer();
     }
     platform::choose(argc, argv);
+    if (noDisplay(argc, argv, arguments, QStringLiteral("The window")))
+        return runStatus::noDisplay;
     QApplication app(argc, argv);
     // Wayland desktops match the window to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(installation::applicationId);
@@ -39,7 +52,7 @@ int main(int argc, char *argv[])
         return 1;
     // Over the colour config.ini gave; the place stays the saved one.
     if (const std::optional<ReadCode> &colour = commandLine.colour())
-        window.setColour(colour->red, colour->green, colour->blue);
+        window.startWithColour(*colour);
     windowLifetime::keepsProgramRunning(&window);
     SessionEnd sessionEnd(&window);
     window.show();

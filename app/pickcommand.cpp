@@ -24,26 +24,25 @@ namespace {
 
 // Why the X display of that name (DISPLAY's where none is named) cannot be
 // opened, or an empty text.
-QString xProblem(QByteArray name)
+QString xProblem(QByteArray name, const QString &need)
 {
     if (name.isEmpty())
         name = qgetenv("DISPLAY");
     if (name.isEmpty())
-        return QStringLiteral("Picking a colour from the screen needs a display: neither "
-                              "DISPLAY nor WAYLAND_DISPLAY is set.");
+        return need +
+               QStringLiteral(" needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set.");
     xcb_connection_t *connection = xcb_connect(name.constData(), nullptr);
     const bool failed = xcb_connection_has_error(connection) != 0;
     xcb_disconnect(connection);
     if (failed)
-        return QStringLiteral("Picking a colour from the screen needs a display, and the X "
-                              "display %1 cannot be opened.")
-            .arg(QString::fromLocal8Bit(name));
+        return need + QStringLiteral(" needs a display, and the X display %1 cannot be opened.")
+                          .arg(QString::fromLocal8Bit(name));
     return {};
 }
 
 // Why no Wayland compositor answers, or an empty text: its socket is found as
 // Wayland's own clients find it.
-QString waylandProblem()
+QString waylandProblem(const QString &need)
 {
     if (!qEnvironmentVariableIsEmpty("WAYLAND_SOCKET"))
         return {};
@@ -69,14 +68,13 @@ QString waylandProblem()
     }
     if (reached)
         return {};
-    return QStringLiteral("Picking a colour from the screen needs a display, and the Wayland "
-                          "display %1 cannot be reached.")
-        .arg(name);
+    return need + QStringLiteral(" needs a display, and the Wayland display %1 cannot be reached.")
+                      .arg(name);
 }
 
 } // namespace
 
-QString displayProblem(const QStringList &arguments)
+QString displayProblem(const QStringList &arguments, const QString &need)
 {
     // Qt's xcb platform opens the display -display names before DISPLAY's.
     QByteArray xDisplay;
@@ -96,9 +94,9 @@ QString displayProblem(const QStringList &arguments)
     QString problem;
     for (const QByteArray &platform : platforms.split(';')) {
         if (platform == "xcb")
-            problem = xProblem(xDisplay);
+            problem = xProblem(xDisplay, need);
         else if (platform.startsWith("wayland"))
-            problem = waylandProblem();
+            problem = waylandProblem(need);
         else
             // Any other platform says for itself why it cannot pick.
             return {};

@@ -9,9 +9,10 @@
 // no window and no config.ini.
 namespace pickCommand {
 
-// Why picking cannot even begin (no display to connect to), or an empty text.
-// Asked before the application exists: Qt would abort without a display.
-QString displayProblem(const QStringList &arguments);
+// Why no display can be reached for what needs one ("Picking a colour from
+// the screen", "The window"), in one line, or an empty text. Asked before the
+// application exists: Qt aborts where it cannot open its display.
+QString displayProblem(const QStringList &arguments, const QString &need);
 
 // Picks one colour and prints its code as the Edit menu copies it; gives the
 // exit status (see pickStatus). A signal that ends the session cancels.

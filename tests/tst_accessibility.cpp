@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QSlider>
@@ -157,6 +158,7 @@ private slots:
     void namesAndRoles();
     void everyControlIsNamed_data();
     void everyControlIsNamed();
+    void copyAsItemsAreNamed();
     void sampleDescribesTheColourAtLoad_data();
     void sampleDescribesTheColourAtLoad();
     void sampleDescriptionFollowsTheColour_data();
@@ -365,6 +367,34 @@ void TestAccessibility::namesAndRoles()
     QCOMPARE(face->role(), role);
     QCOMPARE(face->text(QAccessible::Name), name);
     QCOMPARE(face->text(QAccessible::Description), description);
+}
+
+void TestAccessibility::copyAsItemsAreNamed()
+{
+    open(Window::Main);
+    QVERIFY(m_main);
+    // A screen reader hears the submenu in the Edit menu, then each item by
+    // its caption without the mnemonic's mark; with no shortcut of its own,
+    // the key it tells is its mnemonic.
+    QAccessibleInterface *edit = QAccessible::queryAccessibleInterface(m_main->mnuEdit);
+    QVERIFY(edit);
+    QStringList editItems;
+    for (int i = 0; i < edit->childCount(); ++i)
+        editItems << edit->child(i)->text(QAccessible::Name);
+    QVERIFY2(editItems.contains(QStringLiteral("Copy As")), qPrintable(editItems.join(u'|')));
+    QAccessibleInterface *copyAs = QAccessible::queryAccessibleInterface(m_main->mnuCopyAs);
+    QVERIFY(copyAs);
+    QStringList names;
+    QStringList keys;
+    for (int i = 0; i < copyAs->childCount(); ++i) {
+        QAccessibleInterface *item = copyAs->child(i);
+        QCOMPARE(item->role(), QAccessible::MenuItem);
+        names << item->text(QAccessible::Name);
+        keys << item->text(QAccessible::Accelerator);
+    }
+    QCOMPARE(names, QStringList({"CSS Code", "HSL Code", "HWB Code", "OKLCH Code", "OKLab Code",
+                                 "Lab Code", "LCH Code"}));
+    QCOMPARE(keys, QStringList({"Alt+C", "Alt+S", "Alt+W", "Alt+O", "Alt+K", "Alt+L", "Alt+H"}));
 }
 
 void TestAccessibility::everyControlIsNamed_data()

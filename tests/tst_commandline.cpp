@@ -25,10 +25,11 @@ private slots:
     void readsTheColour();
     void readsPickRequests_data();
     void readsPickRequests();
+    void takesEveryFormatTheProgramWrites();
     void answersWithoutAWindow_data();
     void answersWithoutAWindow();
-    void pickWithoutAReachableDisplay_data();
-    void pickWithoutAReachableDisplay();
+    void withoutAReachableDisplay_data();
+    void withoutAReachableDisplay();
     void signalEndsThroughTheClosePath_data();
     void signalEndsThroughTheClosePath();
 
@@ -135,13 +136,16 @@ void TestCommandLine::readsRequests_data()
         << QStringList{"-x"} << R::Error << none << QStringLiteral("Unknown option 'x'.");
     QTest::newRow("bad format") << QStringList{"--print=cmyk"} << R::Error << none
                                 << QStringLiteral(
-                                       "Unknown format 'cmyk' for --print: use rgb, hex or html.");
+                                       "Unknown format 'cmyk' for --print: use rgb, hex, html, "
+                                       "css, hsl, hwb, oklch, oklab, lab or lch.");
     QTest::newRow("bad format as the next argument")
         << QStringList{"--print", "HTML"} << R::Error << none
-        << QStringLiteral("Unknown format 'HTML' for --print: use rgb, hex or html.");
+        << QStringLiteral("Unknown format 'HTML' for --print: use rgb, hex, html, css, hsl, hwb, "
+                          "oklch, oklab, lab or lch.");
     QTest::newRow("empty format") << QStringList{"--print="} << R::Error << none
                                   << QStringLiteral(
-                                         "Unknown format '' for --print: use rgb, hex or html.");
+                                         "Unknown format '' for --print: use rgb, hex, html, css, "
+                                         "hsl, hwb, oklch, oklab, lab or lch.");
     QTest::newRow("an argument") << QStringList{"colours.txt"} << R::Error << none
                                  << QStringLiteral("Unexpected argument 'colours.txt'.");
     QTest::newRow("an argument after --") << QStringList{"--", "--print"} << R::Error << none
@@ -242,11 +246,12 @@ void TestCommandLine::readsPickRequests_data()
         << QStringList{"-pick"} << R::Pick << std::optional(CodeFormat::Html) << QString();
     QTest::newRow("help wins") << QStringList{"--pick", "--help"} << R::Help << none << QString();
     QTest::newRow("bad format") << QStringList{"--pick=cmyk"} << R::Error << none
-                                << QStringLiteral(
-                                       "Unknown format 'cmyk' for --pick: use rgb, hex or html.");
+                                << QStringLiteral("Unknown format 'cmyk' for --pick: use rgb, hex, "
+                                                  "html, css, hsl, hwb, oklch, oklab, lab or lch.");
     QTest::newRow("bad format as the next argument")
         << QStringList{"--pick", "HTML"} << R::Error << none
-        << QStringLiteral("Unknown format 'HTML' for --pick: use rgb, hex or html.");
+        << QStringLiteral("Unknown format 'HTML' for --pick: use rgb, hex, html, css, hsl, hwb, "
+                          "oklch, oklab, lab or lch.");
     QTest::newRow("with --print") << QStringList{"--pick", "--print"} << R::Error << none
                                   << QStringLiteral(
                                          "--pick opens no window, so it cannot take --print.");
@@ -271,6 +276,32 @@ void TestCommandLine::readsPickRequests()
     QCOMPARE(commandLine.error(), error);
 }
 
+void TestCommandLine::takesEveryFormatTheProgramWrites()
+{
+    const QString help = CommandLine(withProgram({"--help"})).usage();
+    for (const auto &[format, name] : codeFormatNames) {
+        const QString formatName = QLatin1String(name);
+        for (const QStringList &arguments :
+             {QStringList{"--print=" + formatName}, QStringList{"--print", formatName}}) {
+            const CommandLine commandLine(withProgram(arguments));
+            QCOMPARE(commandLine.request(), CommandLine::Request::Run);
+            QCOMPARE(commandLine.printFormat(), std::optional(format));
+        }
+        for (const QStringList &arguments :
+             {QStringList{"--pick=" + formatName}, QStringList{"--pick", formatName}}) {
+            const CommandLine commandLine(withProgram(arguments));
+            QCOMPARE(commandLine.request(), CommandLine::Request::Pick);
+            QCOMPARE(commandLine.pickFormat(), std::optional(format));
+        }
+        // Each name as a word of its own in the help, past the line breaks.
+        const QString words = help.simplified();
+        QVERIFY2(words.contains(formatName + QLatin1String(", ")) ||
+                     words.contains(formatName + QLatin1String(" or ")) ||
+                     words.contains(QLatin1String("or ") + formatName + QLatin1Char(':')),
+                 qPrintable(formatName));
+    }
+}
+
 void TestCommandLine::answersWithoutAWindow_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -288,11 +319,12 @@ void TestCommandLine::answersWithoutAWindow_data()
     QTest::newRow("unknown option")
         << QStringList{"--bogus"} << QString()
         << QStringLiteral("huevix: Unknown option 'bogus'.\n") + usage << 2;
-    QTest::newRow("bad format")
-        << QStringList{"--print=rgba"} << QString()
-        << QStringLiteral("huevix: Unknown format 'rgba' for --print: use rgb, hex or html.\n") +
-               usage
-        << 2;
+    QTest::newRow("bad format") << QStringList{"--print=rgba"} << QString()
+                                << QStringLiteral(
+                                       "huevix: Unknown format 'rgba' for --print: use rgb, hex, "
+                                       "html, css, hsl, hwb, oklch, oklab, lab or lch.\n") +
+                                       usage
+                                << 2;
     QTest::newRow("not a colour code")
         << QStringList{"--colour", "#12345", "--print"} << QString()
         << QStringLiteral("huevix: Not a colour code for --colour: '#12345'.\n") + usage << 2;
@@ -301,7 +333,8 @@ void TestCommandLine::answersWithoutAWindow_data()
         << QStringLiteral("huevix: Not a colour code for --colour: '0x1000000'.\n") + usage << 2;
     QTest::newRow("bad --pick format")
         << QStringList{"--pick=rgba"} << QString()
-        << QStringLiteral("huevix: Unknown format 'rgba' for --pick: use rgb, hex or html.\n") +
+        << QStringLiteral("huevix: Unknown format 'rgba' for --pick: use rgb, hex, html, css, hsl, "
+                          "hwb, oklch, oklab, lab or lch.\n") +
                usage
         << 2;
     QTest::newRow("--pick without a display")
@@ -313,6 +346,12 @@ void TestCommandLine::answersWithoutAWindow_data()
                                  << QStringLiteral("huevix: Unexpected argument 'config.ini'.\n") +
                                         usage
                                  << 2;
+    // Qt would abort with a core; the window's start says why instead.
+    const QString noWindow = QStringLiteral(
+        "huevix: The window needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set.\n");
+    QTest::newRow("the window without a display") << QStringList{} << QString() << noWindow << 3;
+    QTest::newRow("a colour dialog without a display")
+        << QStringList{"--colour", "#336699", "--print"} << QString() << noWindow << 3;
 }
 
 void TestCommandLine::answersWithoutAWindow()
@@ -358,48 +397,60 @@ void TestCommandLine::answersWithoutAWindow()
     QCOMPARE(QFileInfo(folder.file(QStringLiteral("config.ini"))).lastModified(), written);
 }
 
-void TestCommandLine::pickWithoutAReachableDisplay_data()
+void TestCommandLine::withoutAReachableDisplay_data()
 {
     QTest::addColumn<QStringList>("environment");
     QTest::addColumn<QStringList>("arguments");
     // A text the message holds: the display that was tried.
     QTest::addColumn<QString>("names");
+    QTest::addColumn<QString>("need");
+    const QString pick = QStringLiteral("Picking a colour from the screen");
     // Displays that are named but not there: no X server listens on :4093 and
     // no compositor in the test's runtime folder.
     const QString x = QStringLiteral("DISPLAY=:4093");
     const QString wayland = QStringLiteral("WAYLAND_DISPLAY=huevix-no-compositor");
-    QTest::newRow("X display only") << QStringList{x} << QStringList{"--pick"} << QString();
+    QTest::newRow("X display only") << QStringList{x} << QStringList{"--pick"} << QString() << pick;
     QTest::newRow("Wayland display only")
-        << QStringList{wayland} << QStringList{"--pick"} << QString();
+        << QStringList{wayland} << QStringList{"--pick"} << QString() << pick;
     QTest::newRow("Wayland session with its X display")
-        << QStringList{wayland, x} << QStringList{"--pick"} << QString();
-    QTest::newRow("Wayland session type")
-        << QStringList{"XDG_SESSION_TYPE=wayland", wayland} << QStringList{"--pick"} << QString();
+        << QStringList{wayland, x} << QStringList{"--pick"} << QString() << pick;
+    QTest::newRow("Wayland session type") << QStringList{"XDG_SESSION_TYPE=wayland", wayland}
+                                          << QStringList{"--pick"} << QString() << pick;
     QTest::newRow("Wayland session type, X display")
         << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=sway", wayland, x}
-        << QStringList{"--pick"} << QString();
+        << QStringList{"--pick"} << QString() << pick;
     QTest::newRow("Wayland session on GNOME")
         << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=GNOME", wayland, x}
-        << QStringList{"--pick"} << QString();
+        << QStringList{"--pick"} << QString() << pick;
     QTest::newRow("platforms in turn") << QStringList{"QT_QPA_PLATFORM=wayland;xcb", wayland, x}
-                                       << QStringList{"--pick"} << QString();
+                                       << QStringList{"--pick"} << QString() << pick;
     QTest::newRow("Wayland platform, default display")
-        << QStringList{"QT_QPA_PLATFORM=wayland"} << QStringList{"--pick"} << QString();
+        << QStringList{"QT_QPA_PLATFORM=wayland"} << QStringList{"--pick"} << QString() << pick;
     // Qt's xcb platform opens the display -display names, not DISPLAY's.
     const QStringList named{"--pick", "-display", ":4093"};
     QTest::newRow("X display on the command line")
-        << QStringList{} << named << QStringLiteral("display :4093 cannot");
+        << QStringList{} << named << QStringLiteral("display :4093 cannot") << pick;
     QTest::newRow("X display on the command line before DISPLAY")
-        << QStringList{"DISPLAY=:4094"} << named << QStringLiteral("display :4093 cannot");
+        << QStringList{"DISPLAY=:4094"} << named << QStringLiteral("display :4093 cannot") << pick;
+    // The window's start, as plain and as a colour dialog, tries the same.
+    const QString window = QStringLiteral("The window");
+    QTest::newRow("the window, X display only")
+        << QStringList{x} << QStringList{} << QString() << window;
+    QTest::newRow("the window, Wayland session") << QStringList{"XDG_SESSION_TYPE=wayland", wayland}
+                                                 << QStringList{"--print"} << QString() << window;
+    QTest::newRow("a colour dialog, X display on the command line")
+        << QStringList{} << QStringList{"--colour", "#336699", "--print", "-display", ":4093"}
+        << QStringLiteral("display :4093 cannot") << window;
 }
 
-void TestCommandLine::pickWithoutAReachableDisplay()
+void TestCommandLine::withoutAReachableDisplay()
 {
     QFETCH(QStringList, environment);
     QFETCH(QStringList, arguments);
     QFETCH(QString, names);
+    QFETCH(QString, need);
     // Qt ends a program whose display it cannot open with an abort; --pick
-    // says so and ends with its status for "could not pick" first.
+    // and the window's start say so and end with status 3 first.
     QProcessEnvironment processEnvironment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM",
                              "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP"})
@@ -417,9 +468,9 @@ void TestCommandLine::pickWithoutAReachableDisplay()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QVERIFY2(process.exitCode() == 3, qPrintable(err));
     QCOMPARE(process.readAllStandardOutput(), QByteArray());
-    QVERIFY2(
-        err.startsWith(QLatin1String("huevix: Picking a colour from the screen needs a display")),
-        qPrintable(err));
+    QVERIFY2(err.startsWith(QLatin1String("huevix: ") + need + QLatin1String(" needs a display")),
+             qPrintable(err));
+    QCOMPARE(err.count(u'\n'), 1);
     QVERIFY2(err.contains(names), qPrintable(err));
     QCOMPARE(folder.read(QStringLiteral("config.ini")), shownState);
 }

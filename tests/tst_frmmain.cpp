@@ -42,6 +42,8 @@ private slots:
     void codesUseTheFieldTexts_data();
     void codesUseTheFieldTexts();
     void codesStandInForTextStillBeingTyped();
+    void copyAsCopiesEachCssForm_data();
+    void copyAsCopiesEachCssForm();
     void copyPutsTheSelectionEvenWhenEmpty();
     void sliderMoveReplacesCopiedStatus();
     void menusCarryTheirCaptionsAndKeys_data();
@@ -51,6 +53,10 @@ private slots:
     void pasteCodeSetsTheColour();
     void pasteCodeRefusesWhatIsNoCode_data();
     void pasteCodeRefusesWhatIsNoCode();
+    void pasteCodeReadsEachTextForm_data();
+    void pasteCodeReadsEachTextForm();
+    void codesOutsideSrgbSaySo_data();
+    void codesOutsideSrgbSaySo();
     void ctrlVStaysTheFieldsOwnPaste();
     void dropsOfColours_data();
     void dropsOfColours();
@@ -454,6 +460,48 @@ void tst_frmmain::codesStandInForTextStillBeingTyped()
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("#FF80FF"));
 }
 
+void tst_frmmain::copyAsCopiesEachCssForm_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<CodeFormat>("format");
+    // Every format of the table but the three the menu has of old, in its order.
+    const std::pair<const char *, const char *> items[] = {
+        {"mnuCopyAsCss", "&CSS Code"},     {"mnuCopyAsHsl", "H&SL Code"},
+        {"mnuCopyAsHwb", "H&WB Code"},     {"mnuCopyAsOklch", "&OKLCH Code"},
+        {"mnuCopyAsOklab", "O&KLab Code"}, {"mnuCopyAsLab", "&Lab Code"},
+        {"mnuCopyAsLch", "LC&H Code"},
+    };
+    QCOMPARE(std::size(items) + 3, std::size(codeFormatNames));
+    for (std::size_t i = 0; i < std::size(items); ++i) {
+        QTest::newRow(items[i].first)
+            << items[i].first << items[i].second << codeFormatNames[i + 3].format;
+    }
+}
+
+void tst_frmmain::copyAsCopiesEachCssForm()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(CodeFormat, format);
+    auto *action = m->mnuCopyAs->findChild<QAction *>(name);
+    QVERIFY(action);
+    QCOMPARE(action->text(), caption);
+    QCOMPARE(action->shortcut(), QKeySequence());
+    QCOMPARE(m->mnuCopyAs->title(), QStringLiteral("Copy &As"));
+
+    m->sldRed->setValue(255);
+    m->sldGreen->setValue(128);
+    m->sldBlue->setValue(0);
+    // A field still being typed in stands for its slider, as for the other codes.
+    m->txtBlue->setText(QString());
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    action->trigger();
+    const QString code = colourCode(format, 255, 128, 0);
+    QCOMPARE(QApplication::clipboard()->text(), code);
+    QCOMPARE(m->statusLine(), QStringLiteral("Copied: ") + code);
+}
+
 void tst_frmmain::copyPutsTheSelectionEvenWhenEmpty()
 {
     showActive();
@@ -540,12 +588,21 @@ void tst_frmmain::menusCarryTheirCaptionsAndKeys()
 
 void tst_frmmain::editMenuHoldsItsItemsInOrder()
 {
-    // The four items of old, then a separator, Paste Code and Pick from Screen.
+    // The four items of old, then a separator, Copy As, Paste Code and Pick
+    // from Screen.
     QStringList names;
-    for (QAction *action : m->mnuEdit->actions())
-        names << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
-    QCOMPARE(names,
-             QStringList({"mnuCopy", "mnuCRGB", "mnuHex", "mnuHTML", "-", "mnuPaste", "mnuPick"}));
+    for (QAction *action : m->mnuEdit->actions()) {
+        names << (action->isSeparator() ? QStringLiteral("-")
+                  : action->menu()      ? action->menu()->objectName()
+                                        : action->objectName());
+    }
+    QCOMPARE(names, QStringList({"mnuCopy", "mnuCRGB", "mnuHex", "mnuHTML", "-", "mnuCopyAs",
+                                 "mnuPaste", "mnuPick"}));
+    QStringList forms;
+    for (QAction *action : m->mnuCopyAs->actions())
+        forms << action->objectName();
+    QCOMPARE(forms, QStringList({"mnuCopyAsCss", "mnuCopyAsHsl", "mnuCopyAsHwb", "mnuCopyAsOklch",
+                                 "mnuCopyAsOklab", "mnuCopyAsLab", "mnuCopyAsLch"}));
 }
 
 void tst_frmmain::pasteCodeSetsTheColour_data()
@@ -594,7 +651,12 @@ void tst_frmmain::pasteCodeRefusesWhatIsNoCode_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("otherFormat");
     QTest::addColumn<QString>("status");
-    QTest::newRow("empty clipboard") << QString() << QByteArray() << "Not a colour code: ";
+    QTest::newRow("empty clipboard")
+        << QString() << QByteArray() << "Not pasted: the clipboard is empty";
+    QTest::newRow("an empty text")
+        << "" << QByteArray() << "Not pasted: the clipboard's text is empty";
+    QTest::newRow("only blanks") << " \n\t " << QByteArray()
+                                 << "Not pasted: the clipboard's text is only blanks";
     QTest::newRow("a word") << "hello" << QByteArray() << "Not a colour code: hello";
     QTest::newRow("red over 255") << "RGB(256, 0, 0)" << QByteArray()
                                   << "Not a colour code: RGB(256, 0, 0)";
@@ -607,8 +669,10 @@ void tst_frmmain::pasteCodeRefusesWhatIsNoCode_data()
     QTest::newRow("megabytes") << "#FF8000 " + QString(8 * 1024 * 1024, u'x') << QByteArray()
                                << "Not a colour code: #FF8000 " + QString(32, u'x') + "...";
     QTest::newRow("markup") << "<b>red</b>" << QByteArray() << "Not a colour code: <b>red</b>";
-    QTest::newRow("an image, no text")
-        << QString() << QByteArray("image/png") << "Not a colour code: ";
+    QTest::newRow("an image, no text") << QString() << QByteArray("image/png")
+                                       << "Not pasted: the clipboard holds an image, no text";
+    QTest::newRow("other data, no text") << QString() << QByteArray("application/x-color")
+                                         << "Not pasted: the clipboard holds no text";
 }
 
 void tst_frmmain::pasteCodeRefusesWhatIsNoCode()
@@ -636,6 +700,66 @@ void tst_frmmain::pasteCodeRefusesWhatIsNoCode()
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(
         m->Status->findChild<QLabel *>(QStringLiteral("StatusText")));
     QCOMPARE(face->text(QAccessible::Name), status);
+}
+
+void tst_frmmain::pasteCodeReadsEachTextForm_data()
+{
+    QTest::addColumn<QString>("form");
+    // As Wayland programs' text often comes through XWayland, and as
+    // Wayland itself offers it.
+    QTest::newRow("UTF-8 named") << "text/plain;charset=utf-8";
+    QTest::newRow("plain") << "text/plain";
+}
+
+void tst_frmmain::pasteCodeReadsEachTextForm()
+{
+    QFETCH(QString, form);
+    auto *data = new QMimeData;
+    data->setData(form, QByteArray("rgb(51 102 153)"));
+    QApplication::clipboard()->setMimeData(data);
+    m->mnuPaste->trigger();
+    expectColour(51, 102, 153, QStringLiteral("Pasted: rgb(51 102 153)"));
+}
+
+void tst_frmmain::codesOutsideSrgbSaySo_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("said");
+    const QString outside = QStringLiteral(" \u2014 outside sRGB, nearest shown");
+    QTest::newRow("display-p3 red") << "color(display-p3 1 0 0)"
+                                    << "color(display-p3 1 0 0)" + outside;
+    QTest::newRow("lab beyond sRGB") << "lab(50 150 0)"
+                                     << "lab(50 150 0)" + outside;
+    QTest::newRow("inside sRGB") << "rgb(51 102 153)"
+                                 << "rgb(51 102 153)";
+}
+
+void tst_frmmain::codesOutsideSrgbSaySo()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, said);
+    const std::optional<ReadCode> read = readColourCode(code);
+    QVERIFY(read);
+    QApplication::clipboard()->setText(code);
+    m->mnuPaste->trigger();
+    expectColour(read->red, read->green, read->blue, QStringLiteral("Pasted: ") + said);
+
+    QMimeData data;
+    data.setText(code);
+    const QPoint at = m->lblSamp->mapTo(m.get(), m->lblSamp->rect().center());
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m.get(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m.get(), &drop);
+    expectColour(read->red, read->green, read->blue, QStringLiteral("Dropped: ") + said);
+
+    // As --colour gives it: the colour spelled out as at every start, but a
+    // colour other than its code's says so.
+    frmMain started;
+    started.startWithColour(*read);
+    QCOMPARE(started.statusLine(), read->outsideSrgb
+                                       ? QStringLiteral("Started with: ") + said
+                                       : statusText(read->red, read->green, read->blue));
 }
 
 void tst_frmmain::ctrlVStaysTheFieldsOwnPaste()

@@ -195,6 +195,8 @@ def main_window(app):
         "File": "Alt+F", "Show Options": "Ctrl+O", "Exit": "Ctrl+Q",
         "Edit": "Alt+E", "Copy": "Ctrl+C", "Copy RGB Code": "Ctrl+G",
         "Copy Hex Code": "Ctrl+H", "Copy HTMLCode": "Ctrl+T",
+        "Copy As": "Alt+A", "CSS Code": "Alt+C", "HSL Code": "Alt+S", "HWB Code": "Alt+W",
+        "OKLCH Code": "Alt+O", "OKLab Code": "Alt+K", "Lab Code": "Alt+L", "LCH Code": "Alt+H",
         "Paste Code": "Ctrl+Shift+V", "Pick from Screen": "Ctrl+P",
         "Help": "Alt+H", "Readme": "F1", "On the Web": "", "Huevix Homepage": "",
         "Marvane Homepage": "", "Dorvis' Homepage": "", "Check Config.INI...": "",
@@ -218,6 +220,14 @@ def main_window(app):
 
     wait_for(f'the sample to say "{expected}"', described)
     expect_status(frame, expected)
+
+    # An item of Copy As pressed as a screen reader presses it: the code
+    # reaches the clipboard and the status line says it.
+    do(menu_item(app, "OKLCH Code"), "Press")
+    wait_for("a code on the clipboard", lambda: status_text(frame).startswith("Copied: "))
+    copied = status_text(frame)[len("Copied: "):]
+    if clipboard() != copied:
+        raise Failure(f'the clipboard holds "{clipboard()}", the status line says "{copied}"')
     log("main window: sliders, fields, boxes, sample, status line and menus are named")
     return frame
 

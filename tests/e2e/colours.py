@@ -3,6 +3,11 @@
     colours.py expect STATUS RED GREEN BLUE
         waits until the status line says STATUS and the three fields hold
         RED, GREEN and BLUE; says what it saw when they do not in time.
+    colours.py waiting STATUS ASKED READY
+        reads the window once, then writes READY; once the file ASKED holds
+        a line "asked TARGETS" (the clipboard's owner got the paste's
+        request), the status line must still say STATUS: the window answers
+        while the paste waits for the owner.
     colours.py centre ROLE NAME
         prints where the part of the window with that role and name is on
         the screen, its centre: X Y ("label" "Mixed colour" is the sample,
@@ -69,6 +74,22 @@ def expect(status, red, green, blue):
              lambda: shown(window) == wanted, seen=seen)
 
 
+def waiting(status, asked, ready):
+    window = main_window()
+    shown(window)
+    with open(ready, "w") as file:
+        file.write("ready\n")
+
+    def owner_asked():
+        with open(asked) as file:
+            return "asked TARGETS\n" in file.read()
+
+    wait_for(f"the clipboard's owner to be asked in {asked}", owner_asked)
+    now = shown(window)[0]
+    if now != status:
+        raise Failure(f'while the paste waited the status line said "{now}", not "{status}"')
+
+
 def centre(role, name):
     window = main_window()
     box = named(window, role, name).queryComponent()
@@ -79,6 +100,8 @@ def centre(role, name):
 def main(arguments):
     if len(arguments) == 5 and arguments[0] == "expect":
         expect(*arguments[1:])
+    elif len(arguments) == 4 and arguments[0] == "waiting":
+        waiting(*arguments[1:])
     elif len(arguments) == 3 and arguments[0] == "centre":
         centre(*arguments[1:])
     else:

@@ -3,8 +3,10 @@
 # the real X clipboard, pasted with the real Ctrl+Shift+V; real drag and drop
 # between the program and another program (colourpeer), both ways, through
 # the X server's drag and drop protocol; and --colour on the command line.
+# Pastes from clipboard owners that hang (clipboardowner) leave the window
+# answering.
 #
-#   colours.sh HUEVIX COLOURPEER
+#   colours.sh HUEVIX COLOURPEER CLIPBOARDOWNER
 #
 # What the window shows is read where a user or a screen reader sees it: the
 # fields and the status line over AT-SPI (colours.py, with a session bus and
@@ -13,7 +15,7 @@
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-programs HUEVIX COLOURPEER -- "$@"
+programs HUEVIX COLOURPEER CLIPBOARDOWNER -- "$@"
 needs xvfb xauth xdotool xclip x11-utils imagemagick dbus-daemon dbus-bin at-spi2-core python3 python3-pyatspi
 
 private_environment
@@ -169,7 +171,72 @@ big="$work/big.txt"
 xclip -selection clipboard -i "$big" >/dev/null 2>&1 || fail "xclip could not copy $big"
 key ctrl+shift+v
 expect_shown "Not a colour code: #FF8000 $(printf 'x%.0s' $(seq 32))..." 51 102 153
-copy ctrl+g "RGB(51, 102, 153)"
+
+# Owners that make pasting hard, each run by clipboardowner, its requests in
+# $owner_log.
+owner_pid=
+start_owner() {
+    owner_log="$work/owner$runs-$1.log"
+    "$clipboardowner" "$@" >"$owner_log" 2>"$work/owner.log" &
+    owner_pid=$!
+    server_pids+=("$owner_pid")
+    poll "$event_timeout" grep -qx ready "$owner_log" || fail "clipboardowner $* did not start"
+}
+stop_owner() {
+    stop_process "$owner_pid"
+    owner_pid=
+}
+asked_times() { grep -cx "asked $1" "$owner_log" || true; }
+
+# paste_from_hung_owner MODE: an owner that never answers (or answers only
+# TARGETS) holds the clipboard. While the paste waits, the window answers
+# a screen reader; then the status line says the owner did not answer, the
+# colour is kept, and the owner was asked once: TARGETS, then the text.
+paste_from_hung_owner() {
+    local mode=$1 text_asks=$2 before="Copied: RGB(51, 102, 153)" ready="$work/ready$runs-$1"
+    copy ctrl+g "RGB(51, 102, 153)"
+    start_owner "$mode"
+    /usr/bin/python3 "$reader" waiting "$before" "$owner_log" "$ready" 2>"$work/waiting.log" &
+    local waiting_pid=$!
+    poll "$window_timeout" test -s "$ready" || fail "colours.py did not find the window"
+    key ctrl+shift+v
+    wait "$waiting_pid" || fail "the window did not answer while the paste waited ($mode): $(cat "$work/waiting.log")"
+    # A second paste while the first waits asks nothing more.
+    key ctrl+shift+v
+    expect_shown "Not pasted: the clipboard's owner did not answer" 51 102 153
+    [ "$(asked_times TARGETS)" = 1 ] ||
+        fail "the paste asked the $mode owner $(asked_times TARGETS) times for TARGETS"
+    [ "$(asked_times UTF8_STRING)" = "$text_asks" ] ||
+        fail "the paste asked the $mode owner $(asked_times UTF8_STRING) times for the text"
+    log "a paste from an owner $mode gave up with the colour kept, the window answering"
+    stop_owner
+}
+paste_from_hung_owner --never-answers 0
+paste_from_hung_owner --targets-only 1
+
+# A text offered in one form alone, as a field's own paste reads it.
+paste_in_one_form() {
+    local form=$1 text=$2 status=$3
+    shift 3
+    start_owner --form "$form" "$text"
+    key ctrl+shift+v
+    expect_shown "$status" "$@"
+    stop_owner
+}
+paste_in_one_form "text/plain;charset=utf-8" " #C04020 " "Pasted: #C04020" 192 64 32
+paste_in_one_form STRING "rgb(1, 2, 3)" "Pasted: rgb(1, 2, 3)" 1 2 3
+paste_in_one_form TEXT "#336699" "Pasted: #336699" 51 102 153
+paste_in_one_form text/plain "0x0080FF" "Pasted: 0x0080FF (blue, green, red)" 255 128 0
+paste_in_one_form text/plain "  " "Not pasted: the clipboard's text is only blanks" 255 128 0
+start_owner --image
+key ctrl+shift+v
+expect_shown "Not pasted: the clipboard holds an image, no text" 255 128 0
+stop_owner
+# Nobody owns the clipboard once its owner has gone.
+key ctrl+shift+v
+expect_shown "Not pasted: the clipboard is empty" 255 128 0
+paste_code "#336699"
+expect_shown "Pasted: #336699" 51 102 153
 
 # Drops onto the program: a colour alone, as colour programs drag it; a text
 # that is a code; a text that is none, refused between two that are taken.

@@ -1,0 +1,123 @@
+// Owns the X clipboard as programs that make pasting hard do:
+//
+//   clipboardowner --never-answers     a hung program: takes every request
+//                                      and answers none
+//   clipboardowner --targets-only      answers TARGETS (UTF8_STRING), never
+//                                      the text itself
+//   clipboardowner --form FORM TEXT    offers TEXT in the one form FORM
+//                                      (text/plain;charset=utf-8, as Wayland
+//                                      programs' text often comes through
+//                                      XWayland, or STRING, TEXT, ...) and
+//                                      serves it
+//   clipboardowner --image             offers an image/png only
+//
+// Prints "ready" once it owns CLIPBOARD and "asked TARGET" for every request
+// it gets; ends when another program takes the clipboard or when killed.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+void reply(Display *display, const XSelectionRequestEvent &request, Atom property)
+{
+    XEvent event{};
+    event.xselection.type = SelectionNotify;
+    event.xselection.requestor = request.requestor;
+    event.xselection.selection = request.selection;
+    event.xselection.target = request.target;
+    event.xselection.property = property;
+    event.xselection.time = request.time;
+    XSendEvent(display, request.requestor, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: clipboardowner --never-answers | --targets-only | "
+                         "--form FORM TEXT | --image\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc < 2)
+        return usage();
+    const std::string mode = argv[1];
+    std::string form, text;
+    if (mode == "--form" && argc == 4) {
+        form = argv[2];
+        text = argv[3];
+    } else if (argc != 2 ||
+               (mode != "--never-answers" && mode != "--targets-only" && mode != "--image")) {
+        return usage();
+    }
+    if (mode == "--targets-only")
+        form = "UTF8_STRING";
+    if (mode == "--image")
+        form = "image/png";
+
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "clipboardowner: cannot open the X display\n");
+        return 1;
+    }
+    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    const Atom targets = XInternAtom(display, "TARGETS", False);
+    const Atom offered = form.empty() ? None : XInternAtom(display, form.c_str(), False);
+    const Window window =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    // A real timestamp for the ownership, from a property change of our own.
+    XSelectInput(display, window, PropertyChangeMask);
+    XChangeProperty(display, window, XA_WM_NAME, XA_STRING, 8, PropModeReplace, nullptr, 0);
+    XEvent event;
+    do
+        XNextEvent(display, &event);
+    while (event.type != PropertyNotify);
+    XSetSelectionOwner(display, clipboard, window, event.xproperty.time);
+    if (XGetSelectionOwner(display, clipboard) != window) {
+        std::fprintf(stderr, "clipboardowner: could not take CLIPBOARD\n");
+        return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+
+    for (;;) {
+        XNextEvent(display, &event);
+        if (event.type == SelectionClear)
+            return 0;
+        if (event.type != SelectionRequest)
+            continue;
+        const XSelectionRequestEvent &request = event.xselectionrequest;
+        char *name = XGetAtomName(display, request.target);
+        std::printf("asked %s\n", name ? name : "?");
+        std::fflush(stdout);
+        XFree(name);
+        if (mode == "--never-answers")
+            continue;
+        if (request.target == targets) {
+            const Atom forms[] = {targets, offered};
+            XChangeProperty(display, request.requestor, request.property, XA_ATOM, 32,
+                            PropModeReplace, reinterpret_cast<const unsigned char *>(forms), 2);
+            reply(display, request, request.property);
+            continue;
+        }
+        if (mode == "--targets-only")
+            continue;
+        if (request.target == offered) {
+            const std::vector<unsigned char> bytes(text.begin(), text.end());
+            XChangeProperty(display, request.requestor, request.property, request.target, 8,
+                            PropModeReplace, bytes.data(), static_cast<int>(bytes.size()));
+            reply(display, request, request.property);
+            continue;
+        }
+        reply(display, request, None);
+    }
+}
