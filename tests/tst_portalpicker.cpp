@@ -285,6 +285,13 @@ void tst_portalpicker::cleanup()
     standIn.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"),
                              QDBusConnection::UnregisterTree);
     m_portal.reset();
+    // The bus tells the pickers' connection that the portal's name went away
+    // on its own time: a round trip there brings that news in before the next
+    // row, whose picker would otherwise take it for its own portal ending.
+    if (m_pickerOnBus) {
+        QDBusConnection::sessionBus().interface()->isServiceRegistered(portalName);
+        QCoreApplication::processEvents();
+    }
 }
 
 void tst_portalpicker::requestPath_data()
