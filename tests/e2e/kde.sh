@@ -238,7 +238,7 @@ start_x_window() {
 # The code outlives the program, after File > Exit and after SIGTERM, on
 # both platforms; whatever is copied next, by an X or a Wayland program,
 # replaces it everywhere.
-for platform in ${KDE_PLATFORMS:-xcb wayland}; do
+for platform in xcb wayland; do
     prepare_run_folder 10 20 30 3000 4500
     launch_on "$platform"
     window_ready "$platform" "#0A141E"
@@ -278,6 +278,155 @@ for platform in ${KDE_PLATFORMS:-xcb wayland}; do
     other_copy=
     stop_process "$x_window_pid"
 done
+
+# pick_command PLATFORM X Y INPUT ARGUMENT...: with the pointer at X, Y runs
+# huevix ARGUMENTs (--pick...) on PLATFORM and, once KWin's picker is asked,
+# gives INPUT (click, or Escape) until the program ends; sets $pick_status,
+# $pick_output and $pick_errors. It must not write a config.ini.
+pick_command() {
+    local platform=$1 x=$2 y=$3 input=$4 before
+    shift 4
+    local arguments=("$@")
+    [ "$platform" != wayland ] || arguments=(-platform wayland "$@")
+    pointer_to "$x" "$y"
+    prepare_run_folder --no-config
+    before=$(picks_asked)
+    (cd "$run_dir" && exec ./huevix "${arguments[@]}") >"$work/pick.out" 2>"$work/pick.err" &
+    app_pid=$!
+    asked() { [ "$(picks_asked)" -gt "$before" ] || app_ended; }
+    poll "$event_timeout" asked || fail "huevix $* never asked KWin's colour picker"
+    # The picker takes input a moment after it is asked.
+    given() {
+        app_ended && return 0
+        if [ "$input" = click ]; then
+            "$fakeinput" click
+        else
+            "$fakeinput" key "$input"
+        fi
+        sleep 0.1
+        app_ended
+    }
+    poll "$exit_timeout" given || fail "huevix $* was still running after ${exit_timeout}s of $input"
+    pick_status=0
+    wait "$app_pid" || pick_status=$?
+    app_pid=
+    pick_output=$(cat "$work/pick.out")
+    pick_errors=$(cat "$work/pick.err")
+    [ ! -e "$run_dir/config.ini" ] || fail "huevix $* wrote a config.ini"
+}
+
+# picks PLATFORM: --pick in its formats gives the exact pixel; Esc cancels.
+picks() {
+    local platform=$1 format x y expected
+    for format in html:900:300 rgb:1001:402 hex:1203:777; do
+        IFS=: read -r format x y <<<"$format"
+        expected=$(screen_colour "$x" "$y" "$format")
+        pick_command "$platform" "$x" "$y" click "--pick=$format"
+        [ "$pick_status" -eq 0 ] && [ "$pick_output" = "$expected" ] ||
+            fail "on $platform huevix --pick=$format at $x, $y ended with status $pick_status, printing \"$pick_output\", expected \"$expected\" (standard error: $pick_errors)"
+        log "on $platform huevix --pick=$format at $x, $y printed $pick_output"
+    done
+    pick_command "$platform" 900 300 Escape --pick
+    [ "$pick_status" -eq 1 ] && [ -z "$pick_output" ] && [ -z "$pick_errors" ] ||
+        fail "on $platform huevix --pick cancelled by Esc ended with status $pick_status, printing \"$pick_output\" (standard error: $pick_errors)"
+    log "on $platform Esc in KWin's picker cancels huevix --pick: status 1, nothing printed"
+}
+
+# expect_colour_saved R G B: the colour in the run folder's config.ini.
+expect_colour_saved() {
+    local saved
+    saved=$(head -n 3 "$run_dir/config.ini" | tr -d '\r' | tr '\n' ' ')
+    [ "$saved" = "$* " ] || fail "config.ini holds the colour $saved, expected $*"
+}
+
+# start_window_pick PLATFORM X Y: the window showing 10 20 30 on PLATFORM,
+# the pointer at X, Y, another text on the clipboard, and Edit > Pick from
+# Screen (Ctrl+P), once KWin's picker is asked.
+start_window_pick() {
+    local platform=$1 before
+    prepare_run_folder 10 20 30 3000 4500
+    launch_on "$platform"
+    window_ready "$platform" "#0A141E"
+    pointer_to "$2" "$3"
+    if [ "$platform" = wayland ]; then
+        copy_on_wayland "not yet"
+        stop_process "$other_copy"
+    else
+        copy_elsewhere "not yet"
+    fi
+    before=$(picks_asked)
+    key ctrl+p
+    asked() { [ "$(picks_asked)" -gt "$before" ]; }
+    poll "$event_timeout" asked || fail "Edit > Pick from Screen never asked KWin's colour picker"
+}
+
+# window_picks PLATFORM: Edit > Pick from Screen takes the pixel clicked, and
+# Esc in the picker leaves the colour as it was, without a message.
+window_picks() {
+    local platform=$1 x=1111 y=555 expected seen=
+    expected=$(screen_colour "$x" "$y" html)
+    start_window_pick "$platform" "$x" "$y"
+    picked() {
+        "$fakeinput" click
+        key ctrl+t
+        seen=$(copied_text "$platform") && [ "$seen" = "$expected" ]
+    }
+    poll "$event_timeout" picked || fail "after a click the window shows \"$seen\", expected \"$expected\""
+    key ctrl+q
+    expect_exit "File > Exit after Pick from Screen on $platform"
+    # shellcheck disable=SC2046
+    expect_colour_saved $(screen_colour "$x" "$y" numbers)
+    log "on $platform Edit > Pick from Screen took $expected, and it was saved"
+
+    start_window_pick "$platform" "$x" "$y"
+    # Ctrl+T copies once the picker has let the keys go: until then it
+    # takes them itself.
+    cancelled() {
+        "$fakeinput" key Escape
+        key ctrl+t
+        seen=$(copied_text "$platform") && [ "$seen" = "#0A141E" ]
+    }
+    poll "$event_timeout" cancelled || fail "after Esc the window shows \"$seen\", expected \"#0A141E\""
+    if [ "$platform" = xcb ] && xdotool search --onlyvisible --name '^Pick from Screen$' >/dev/null 2>&1; then
+        fail "Esc in KWin's picker brought a message"
+    fi
+    key ctrl+q
+    expect_exit "File > Exit after a cancelled Pick from Screen on $platform"
+    expect_colour_saved 10 20 30
+    log "on $platform Esc in KWin's picker left the colour as it was"
+}
+
+for platform in xcb wayland; do
+    picks "$platform"
+    window_picks "$platform"
+done
+
+# On XWayland the window opens where it saved itself: moved, closed, and
+# opened again from what it saved, it is where it was.
+prepare_run_folder 10 20 30 3000 4500
+launch_on xcb
+window_ready xcb "#0A141E"
+read -r x0 y0 _ <<<"$(geometry_of "$window")"
+xdotool windowmove "$window" $((x0 + 70)) $((y0 + 40)) || fail "xdotool could not move the window"
+moved() {
+    read -r x1 y1 _ <<<"$(geometry_of "$window")"
+    [ "$x1" != "$x0" ] || [ "$y1" != "$y0" ]
+}
+poll "$event_timeout" moved || fail "KWin did not move the window from $x0, $y0"
+key ctrl+q
+expect_exit "File > Exit after moving the window"
+saved="$work/moved.ini"
+cp "$run_dir/config.ini" "$saved"
+[ "$(sed -n 4,5p "$saved" | tr -d '\r' | tr '\n' ' ')" != "3000 4500 " ] ||
+    fail "the moved window saved the place it opened at"
+prepare_run_folder --from "$saved"
+launch_on xcb
+window_ready xcb "#0A141E"
+read -r x2 y2 _ <<<"$(geometry_of "$window")"
+[ "$x2 $y2" = "$x1 $y1" ] || fail "moved to $x1, $y1 and saved, the window opened again at $x2, $y2"
+key ctrl+q
+expect_exit "File > Exit after opening at the saved place"
+log "on XWayland the window opened again at $x2, $y2, where it was moved to and saved"
 
 stop_kde
 log "passed"
