@@ -646,69 +646,6 @@ bool ownerOffers(Display *display, const Atoms &atoms, Window window, const std:
     }
 }
 
-// The other way round, KWin mirrors the X clipboard onto the Wayland
-// selection while an X window is active: from us, with our own text, and
-// wl-copy ends though nobody copied. Whether the Wayland selection holds our
-// text, as wl-paste reads it; serves X requests meanwhile, as the mirror reads
-// the text from us. Lost is set when another program took the X clipboard.
-constexpr auto pasteTimeout = std::chrono::milliseconds(1000);
-
-bool waylandHolds(XClipboard &x, const Text &text, bool &lost)
-{
-    int output[2];
-    if (pipe2(output, O_CLOEXEC) != 0)
-        return false;
-    const pid_t child = fork();
-    if (child == 0) {
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (dup2(output[1], STDOUT_FILENO) < 0)
-            _exit(127);
-        execlp("wl-paste", "wl-paste", "--no-newline", nullptr);
-        _exit(127);
-    }
-    close(output[1]);
-    std::string pasted;
-    bool ended = false;
-    const auto deadline = std::chrono::steady_clock::now() + pasteTimeout;
-    while (child > 0 && !ended && !lost && pasted.size() <= textLimit) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            break;
-        pollfd ready[] = {{output[0], POLLIN, 0}, {ConnectionNumber(x.display), POLLIN, 0}};
-        poll(ready, 2, static_cast<int>(left.count()));
-        while (XPending(x.display) > 0) {
-            XEvent event;
-            XNextEvent(x.display, &event);
-            if (event.type == SelectionClear)
-                lost = true;
-            else
-                handle(x.display, x.atoms, event, text, x.owned);
-        }
-        if (ready[0].revents == 0)
-            continue;
-        char buffer[4096];
-        const ssize_t n = read(output[0], buffer, sizeof buffer);
-        if (n > 0)
-            pasted.append(buffer, static_cast<std::size_t>(n));
-        else
-            ended = true;
-    }
-    close(output[0]);
-    int status = 0;
-    if (child > 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
-    return ended && pasted == text.utf8;
-}
-
-// KWin's mirror and wl-copy may take the selection from each other more than
-// once as the focus moves; past this many copies the keeper gives up.
-constexpr int waylandCopyLimit = 8;
-
 // How the keeper's X side ended.
 enum class End {
     Lost,       // another program took the X clipboard
@@ -735,7 +672,6 @@ End serveWhileNeeded(XClipboard &x, bool onWayland, const Text &text)
     // itself, and wl-copy holds the text on its Wayland side already.
     if (mirror == Mirror::Untouched && !handToManager(x.display, x.atoms, x.window, text, x.owned))
         return managerFetch.fetched ? End::Kept : lost();
-    int copies = 0;
     for (;;) {
         while (XPending(x.display) > 0) {
             XEvent event;
@@ -746,18 +682,10 @@ End serveWhileNeeded(XClipboard &x, bool onWayland, const Text &text)
             }
             return lost();
         }
-        if (onWayland && waylandCopyEnded()) {
-            bool lost = false;
-            const bool mirrored = waylandHolds(x, text, lost);
-            if (lost)
-                return End::Lost;
-            // Taking the selection back from the mirror, wl-copy serves it
-            // again, and KWin mirrors that onto the X clipboard in turn.
-            if (!mirrored || ++copies > waylandCopyLimit || !copyToWayland(text.utf8))
-                return End::WaylandLost;
-        }
+        if (onWayland && waylandCopyEnded())
+            return End::WaylandLost;
         pollfd ready[] = {{ConnectionNumber(x.display), POLLIN, 0}, {childEnds, POLLIN, 0}};
-        poll(ready, childEnds >= 0 ? 2 : 1, -1);
+        poll(ready, onWayland ? 2 : 1, -1);
     }
 }
 
