@@ -157,6 +157,18 @@ copied_text() {
     fi
 }
 
+# x_copy TEXT: an X program (xclip) copies TEXT. KWin may clear the X
+# clipboard once more as its mirror of an earlier Wayland copy goes away:
+# xclip copies again then.
+x_copy() {
+    local text=$1
+    holds_text() { [ "$(clipboard)" = "$text" ]; }
+    copied() {
+        printf '%s' "$text" | xclip -selection clipboard -i >/dev/null 2>&1 && poll 1 holds_text
+    }
+    poll "$event_timeout" copied || fail "the clipboard holds \"$(clipboard)\" after xclip copied \"$text\""
+}
+
 # window_ready PLATFORM CODE: waits until the window, showing CODE, takes
 # keys: Edit > Copy HTML Code (Ctrl+T) copies it. A Wayland window's focus
 # is known only so, and the first keys may get lost while the window takes
@@ -167,7 +179,7 @@ window_ready() {
         timeout 5 wl-copy "not yet" || fail "wl-copy could not copy"
     else
         wait_for_window "Huevix 98"
-        copy_elsewhere "not yet"
+        x_copy "not yet"
     fi
     copies() {
         key ctrl+t
@@ -352,7 +364,7 @@ start_window_pick() {
         copy_on_wayland "not yet"
         stop_process "$other_copy"
     else
-        copy_elsewhere "not yet"
+        x_copy "not yet"
     fi
     before=$(picks_asked)
     key ctrl+p
