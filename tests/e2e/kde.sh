@@ -119,6 +119,7 @@ key() {
     app_running || fail "the program ended before the keys $*"
     "$fakeinput" key "$@" || fail "KWin took no keys $*"
 }
+# pointer_to X Y: puts the pointer at X, Y.
 pointer_to() {
     # The first motion from a new input device may be taken before KWin
     # routes it: the pointer is moved until XWayland sees it there.
