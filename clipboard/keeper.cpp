@@ -25,6 +25,12 @@
 // well. Without data-control wl-copy would need a surface of its own and
 // nothing is done: weston keeps a selection itself.
 //
+// The two halves hand the same text over, and what the user copied last is
+// what every program pastes: wl-copy ends when another program takes the
+// Wayland selection, and the keeper then lets the X clipboard go too; the
+// keeper losing the X clipboard ends wl-copy, so that Wayland programs read
+// the new text or none, never the one before it.
+//
 // Huevix 98 starts it detached: in a session of its own, in the root folder,
 // with none of the program's descriptors. It opens no window that is ever
 // shown, reads and writes no file, and being plain Xlib it cannot show
@@ -38,6 +44,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
+#include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +55,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -123,7 +132,7 @@ bool toLatin1(const std::string &utf8, std::string &latin1)
 struct Atoms
 {
     Atom clipboard, manager, saveTargets, targets, multiple, atomPair, utf8, text, plain, plainUtf8,
-        timestamp, stamp, save;
+        timestamp, stamp, save, fetch;
 };
 
 Atoms internAtoms(Display *display)
@@ -141,7 +150,8 @@ Atoms internAtoms(Display *display)
             atom("text/plain;charset=utf-8"),
             atom("TIMESTAMP"),
             atom("HUEVIX_CLIPBOARD_TIME"),
-            atom("HUEVIX_CLIPBOARD_SAVE")};
+            atom("HUEVIX_CLIPBOARD_SAVE"),
+            atom("HUEVIX_CLIPBOARD_FETCH")};
 }
 
 // ICCCM wants the time of taking a selection to be a real server time; a zero
@@ -342,6 +352,9 @@ bool copyToWayland(const std::string &utf8)
     const pid_t child = fork();
     if (child == 0) {
         signal(SIGPIPE, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         if (dup2(input[0], STDIN_FILENO) < 0)
             _exit(127);
         execlp("wl-copy", "wl-copy", "--type", "text/plain;charset=utf-8", nullptr);
@@ -371,6 +384,48 @@ bool copyToWayland(const std::string &utf8)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The wl-copy server that holds the Wayland selection is an orphan of the
+// wl-copy started above, and so a child of this program, its subreaper:
+// another child's end is the end of our Wayland copy, which wl-copy has when
+// another program took the selection. The signal arrives on a descriptor,
+// which the X loops wait on beside the X connection.
+int childEnds = -1;
+
+void watchChildren()
+{
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    sigset_t child;
+    sigemptyset(&child);
+    sigaddset(&child, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &child, nullptr);
+    childEnds = signalfd(-1, &child, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+// Whether a wl-copy server of ours has ended since the last call. The
+// wl-copy that put it in the background was reaped already, and wakes the
+// descriptor without a child left to reap.
+bool waylandCopyEnded()
+{
+    signalfd_siginfo info;
+    while (read(childEnds, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    }
+    bool ended = false;
+    while (waitpid(-1, nullptr, WNOHANG) > 0)
+        ended = true;
+    return ended;
+}
+
+// Ends the wl-copy servers of ours (every child there is): the X clipboard
+// they mirror has gone to another program.
+void endWaylandCopies()
+{
+    const std::string parent = std::to_string(getpid());
+    std::ifstream children("/proc/self/task/" + parent + "/children");
+    pid_t child = 0;
+    while (children >> child)
+        kill(child, SIGTERM);
 }
 
 // wlroots' XWayland mirrors the Wayland selection onto the X clipboard: once
@@ -551,24 +606,86 @@ bool takeXClipboard(XClipboard &x, const Text &text)
     return true;
 }
 
-// Serves the X clipboard for as long as it is ours and no manager keeps it.
-void serveWhileNeeded(XClipboard &x, bool onWayland, const Text &text)
+// A compositor that mirrors the Wayland selection onto the X clipboard (KWin,
+// while an X window is active) takes it from us with our own text, from
+// wl-copy: that is no new copy, and wl-copy must stay. Whether the X
+// clipboard's new owner offers our text; one that does not answer within
+// this time offers something else.
+constexpr auto mirrorAnswerTimeout = std::chrono::milliseconds(1000);
+
+bool ownerOffers(Display *display, const Atoms &atoms, Window window, const std::string &utf8)
+{
+    XDeleteProperty(display, window, atoms.fetch);
+    XConvertSelection(display, atoms.clipboard, atoms.utf8, atoms.fetch, window, CurrentTime);
+    XFlush(display);
+    const auto deadline = std::chrono::steady_clock::now() + mirrorAnswerTimeout;
+    for (;;) {
+        XEvent event;
+        if (XCheckTypedWindowEvent(display, window, SelectionNotify, &event)) {
+            if (event.xselection.property == None)
+                return false;
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, remaining = 0;
+            unsigned char *data = nullptr;
+            const bool read = XGetWindowProperty(display, window, atoms.fetch, 0, 0x1FFFFFFF, True,
+                                                 AnyPropertyType, &type, &format, &count,
+                                                 &remaining, &data) == Success;
+            const bool same = read && data && type == atoms.utf8 && format == 8 &&
+                              std::string_view(reinterpret_cast<const char *>(data), count) == utf8;
+            if (data)
+                XFree(data);
+            return same;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd ready{ConnectionNumber(display), POLLIN, 0};
+        poll(&ready, 1, static_cast<int>(left.count()));
+    }
+}
+
+// How the keeper's X side ended.
+enum class End {
+    Lost,       // another program took the X clipboard
+    Mirrored,   // the compositor serves our Wayland copy on X
+    Kept,       // a clipboard manager keeps the text
+    WaylandLost // another program took the Wayland selection from wl-copy
+};
+
+// Serves the X clipboard for as long as it is ours, no manager keeps it, and,
+// where wl-copy holds the text for Wayland programs, wl-copy still does.
+End serveWhileNeeded(XClipboard &x, bool onWayland, const Text &text)
 {
     Mirror mirror = Mirror::Untouched;
     if (onWayland)
         mirror = reclaimFromCompositor(x.display, x.atoms, x.window, text, x.owned);
+    // KWin's mirror may come at any time, as soon as an X window is active.
+    auto lost = [&] {
+        return onWayland && ownerOffers(x.display, x.atoms, x.window, text.utf8) ? End::Mirrored
+                                                                                 : End::Lost;
+    };
     if (mirror == Mirror::Lost)
-        return;
+        return lost();
     // A compositor that mirrored our Wayland copy is the clipboard manager
     // itself, and wl-copy holds the text on its Wayland side already.
     if (mirror == Mirror::Untouched && !handToManager(x.display, x.atoms, x.window, text, x.owned))
-        return;
+        return managerFetch.fetched ? End::Kept : lost();
     for (;;) {
-        XEvent event;
-        XNextEvent(x.display, &event);
-        if (event.type == SelectionClear)
-            return;
-        handle(x.display, x.atoms, event, text, x.owned);
+        while (XPending(x.display) > 0) {
+            XEvent event;
+            XNextEvent(x.display, &event);
+            if (event.type != SelectionClear) {
+                handle(x.display, x.atoms, event, text, x.owned);
+                continue;
+            }
+            return lost();
+        }
+        if (onWayland && waylandCopyEnded())
+            return End::WaylandLost;
+        pollfd ready[] = {{ConnectionNumber(x.display), POLLIN, 0}, {childEnds, POLLIN, 0}};
+        poll(ready, onWayland ? 2 : 1, -1);
     }
 }
 
@@ -604,11 +721,14 @@ int main(int argc, char *argv[])
     const bool dataControl = isSet("WAYLAND_DISPLAY") && offersDataControl();
     if (from == From::Wayland && dataControl && isSet("DISPLAY"))
         takeXClipboard(x, text);
+    if (dataControl && x.display)
+        watchChildren();
     const bool onWayland = dataControl && copyToWayland(text.utf8);
     if (!x.display)
         return 0;
 
-    serveWhileNeeded(x, onWayland, text);
+    if (serveWhileNeeded(x, onWayland, text) == End::Lost && onWayland)
+        endWaylandCopies();
     // Closing waits until the X server has carried out all we asked: ended
     // with requests to it still unread, the connection would be cut, and the
     // answer last given to a requestor lost with it.

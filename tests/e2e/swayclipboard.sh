@@ -66,7 +66,31 @@ expect_kept() {
     copy_elsewhere_on_wayland "copied after $2"
     poll "$exit_timeout" no_holders ||
         fail "still running after another program copied: $(holders | tr '\n' ' ')"
+    new_or_nothing clipboard "copied after $2" "$1"
     log "$2: another program's copy ended what kept the code"
+}
+
+# new_or_nothing READER TEXT OLD: READER (clipboard, wayland_clipboard) gives
+# TEXT, the last copy, or nothing, never the OLD code kept before it.
+new_or_nothing() {
+    local seen
+    seen=$($1) || seen=
+    [ "$seen" != "$3" ] || fail "$1 still gives \"$3\" after another program copied \"$2\""
+    [ -z "$seen" ] || [ "$seen" = "$2" ] || fail "$1 gives \"$seen\" after \"$2\" was copied"
+}
+
+# expect_kept_until_x_copies EXPECTED HOW: as expect_kept, but an X program
+# without the focus (xclip) copies next: Wayland programs then read its text
+# or nothing, never the code.
+expect_kept_until_x_copies() {
+    expect_clipboard "$1"
+    expect_wayland_clipboard "$1"
+    log "$2: xclip and wl-paste read \"$1\", kept by $(holders | tr '\n' ' ')"
+    copy_elsewhere "copied by X after $2"
+    poll "$exit_timeout" no_holders ||
+        fail "still running after an X program copied: $(holders | tr '\n' ' ')"
+    new_or_nothing wayland_clipboard "copied by X after $2" "$1"
+    log "$2: an X program's copy ended what kept the code, for Wayland programs too"
 }
 
 private_environment
@@ -84,6 +108,15 @@ copy ctrl+t "#FFFFFF"
 key ctrl+q
 expect_exit "File > Exit (Ctrl+Q) on XWayland"
 expect_kept "#FFFFFF" "on XWayland"
+
+prepare_run_folder
+sway_launch_program
+wait_for_window "Huevix 98"
+wait_for_sway_focus "Huevix 98"
+copy ctrl+t "#FFFFFF"
+key ctrl+q
+expect_exit "File > Exit (Ctrl+Q) on XWayland, an X program copying next"
+expect_kept_until_x_copies "#FFFFFF" "on XWayland"
 
 # On XWayland where wl-copy is missing: the keeper does not trust XWayland's
 # CLIPBOARD_MANAGER, which says it saved and keeps nothing, and goes on
@@ -130,5 +163,14 @@ expect_wayland_clipboard "RGB(255, 255, 255)"
 sway_key ctrl+q
 expect_exit "File > Exit (Ctrl+Q) on Wayland"
 expect_kept "RGB(255, 255, 255)" "on Wayland"
+
+prepare_run_folder
+QT_QPA_PLATFORM=wayland sway_launch_program
+wait_for_sway_focus "Huevix 98"
+sway_key ctrl+g
+expect_wayland_clipboard "RGB(255, 255, 255)"
+sway_key ctrl+q
+expect_exit "File > Exit (Ctrl+Q) on Wayland, an X program copying next"
+expect_kept_until_x_copies "RGB(255, 255, 255)" "on Wayland"
 
 log "passed"
