@@ -17,6 +17,8 @@
 // fetched a text to keep; ends when another takes CLIPBOARD_MANAGER or when
 // killed.
 
+#include "x11selection.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -32,19 +34,6 @@ struct Atoms
     Atom manager, clipboard, saveTargets, targets, multiple, atomPair, utf8, multipleProperty,
         textProperty, targetsProperty;
 };
-
-void reply(Display *display, const XSelectionRequestEvent &request, Atom property)
-{
-    XEvent event{};
-    event.xselection.type = SelectionNotify;
-    event.xselection.requestor = request.requestor;
-    event.xselection.selection = request.selection;
-    event.xselection.target = request.target;
-    event.xselection.property = property;
-    event.xselection.time = request.time;
-    XSendEvent(display, request.requestor, False, NoEventMask, &event);
-    XFlush(display);
-}
 
 std::string readText(Display *display, Window window, Atom property)
 {

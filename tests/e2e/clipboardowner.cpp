@@ -14,6 +14,8 @@
 // Prints "ready" once it owns CLIPBOARD and "asked TARGET" for every request
 // it gets; ends when another program takes the clipboard or when killed.
 
+#include "x11selection.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -23,19 +25,6 @@
 #include <vector>
 
 namespace {
-
-void reply(Display *display, const XSelectionRequestEvent &request, Atom property)
-{
-    XEvent event{};
-    event.xselection.type = SelectionNotify;
-    event.xselection.requestor = request.requestor;
-    event.xselection.selection = request.selection;
-    event.xselection.target = request.target;
-    event.xselection.property = property;
-    event.xselection.time = request.time;
-    XSendEvent(display, request.requestor, False, NoEventMask, &event);
-    XFlush(display);
-}
 
 int usage()
 {
