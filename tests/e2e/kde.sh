@@ -34,16 +34,8 @@ kde="$work/kde"
 kde_marker_name=HUEVIX_E2E_KDE
 kde_pid=
 
-kde_processes() {
-    local environ pid
-    for environ in /proc/[0-9]*/environ; do
-        pid=${environ#/proc/}
-        pid=${pid%/environ}
-        tr '\0' '\n' 2>/dev/null <"$environ" | grep -qxF "$kde_marker_name=$kde" &&
-            ! grep -q '^State:[[:space:]]*Z' "/proc/$pid/status" 2>/dev/null && echo "$pid"
-    done
-    return 0
-}
+# kde_processes: prints the ids of the session's processes still running.
+kde_processes() { marked_processes "$kde_marker_name=$kde"; }
 
 # stop_kde: ends KWin, then every process of the session still running (the
 # session bus, the portal and what it started).

@@ -380,6 +380,20 @@ keepers() {
 }
 no_keeper() { [ -z "$(keepers)" ]; }
 
+# marked_processes NAME=VALUE: prints the ids of the processes still running
+# whose environment holds NAME=VALUE, the mark a session's every process
+# carries.
+marked_processes() {
+    local environ pid
+    for environ in /proc/[0-9]*/environ; do
+        pid=${environ#/proc/}
+        pid=${pid%/environ}
+        tr '\0' '\n' 2>/dev/null <"$environ" | grep -qxF "$1" &&
+            ! grep -q '^State:[[:space:]]*Z' "/proc/$pid/status" 2>/dev/null && echo "$pid"
+    done
+    return 0
+}
+
 # start_session_bus: a D-Bus session bus of our own; exports
 # DBUS_SESSION_BUS_ADDRESS.
 start_session_bus() {

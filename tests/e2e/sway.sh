@@ -331,15 +331,7 @@ sway_outputs() {
 
 # sway_processes: prints the ids of the session's processes still running.
 sway_processes() {
-    local environ pid
-    [ -n "$sway_marker" ] || return 0
-    for environ in /proc/[0-9]*/environ; do
-        pid=${environ#/proc/}
-        pid=${pid%/environ}
-        tr '\0' '\n' 2>/dev/null <"$environ" | grep -qxF "$sway_marker_name=$sway_marker" &&
-            ! grep -q '^State:[[:space:]]*Z' "/proc/$pid/status" 2>/dev/null && echo "$pid"
-    done
-    return 0
+    [ -z "$sway_marker" ] || marked_processes "$sway_marker_name=$sway_marker"
 }
 
 # stop_sway: ends sway, then every process of the session still running
