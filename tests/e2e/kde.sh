@@ -191,17 +191,7 @@ expect_kept() {
 }
 
 # holders: the keepers and the wl-copy servers they started.
-holders() {
-    local pid exe
-    for pid in $(kde_processes); do
-        [ "$pid" != "${other_copy:-}" ] || continue
-        exe=$(readlink "/proc/$pid/exe" 2>/dev/null) || continue
-        case $exe in
-        */wl-copy | "$(dirname "$huevix")/huevix-clipboard") echo "$pid ${exe##*/}" ;;
-        esac
-    done
-    return 0
-}
+holders() { kde_processes | clipboard_holders; }
 no_holders() { [ -z "$(holders)" ]; }
 
 # expect_new_or_nothing WHAT SHOWN TEXT OLD: after another program copied

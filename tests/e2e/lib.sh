@@ -394,6 +394,22 @@ marked_processes() {
     return 0
 }
 
+# clipboard_holders: of the process ids on its input, one a line, prints
+# those that keep a copied text for the session, each as "PID NAME": the
+# program's keepers and the wl-copy servers they started, not $other_copy, the
+# wl-copy a test copies with itself.
+clipboard_holders() {
+    local pid exe
+    while read -r pid; do
+        [ "$pid" != "${other_copy:-}" ] || continue
+        exe=$(readlink "/proc/$pid/exe" 2>/dev/null) || continue
+        case $exe in
+        */wl-copy | "$(dirname "$huevix")/huevix-clipboard") echo "$pid ${exe##*/}" ;;
+        esac
+    done
+    return 0
+}
+
 # start_session_bus: a D-Bus session bus of our own; exports
 # DBUS_SESSION_BUS_ADDRESS.
 start_session_bus() {

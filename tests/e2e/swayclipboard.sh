@@ -19,17 +19,7 @@ source "$source_dir/tests/e2e/sway.sh"
 
 # holders: prints what keeps a text for the session: our keepers and the
 # wl-copy servers the keepers started (not the one the test copies with).
-holders() {
-    local pid exe
-    for pid in $(sway_processes); do
-        [ "$pid" != "${other_copy:-}" ] || continue
-        exe=$(readlink "/proc/$pid/exe" 2>/dev/null) || continue
-        case $exe in
-        */wl-copy | "$(dirname "$huevix")/huevix-clipboard") echo "$pid ${exe##*/}" ;;
-        esac
-    done
-    return 0
-}
+holders() { sway_processes | clipboard_holders; }
 no_holders() { [ -z "$(holders)" ]; }
 
 # no_windows: sway shows no window (the keeper and wl-copy have none).
