@@ -327,13 +327,6 @@ picks() {
     log "on $platform Esc in KWin's picker cancels huevix --pick: status 1, nothing printed"
 }
 
-# expect_colour_saved R G B: the colour in the run folder's config.ini.
-expect_colour_saved() {
-    local saved
-    saved=$(head -n 3 "$run_dir/config.ini" | tr -d '\r' | tr '\n' ' ')
-    [ "$saved" = "$* " ] || fail "config.ini holds the colour $saved, expected $*"
-}
-
 # start_window_pick PLATFORM X Y: the window showing 10 20 30 on PLATFORM,
 # the pointer at X, Y, another text on the clipboard, and Edit > Pick from
 # Screen (Ctrl+P), once KWin's picker is asked.

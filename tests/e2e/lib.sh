@@ -363,6 +363,15 @@ expect_config_ini() {
         fail "config.ini holds $(tr '\n' ' ' <<<"$actual")instead of $(tr '\n' ' ' <<<"$expected")"
 }
 
+# expect_colour_saved R G B: the colour in the run folder's config.ini, its
+# first three lines, whatever place it saved (where a compositor puts the
+# window is the compositor's business).
+expect_colour_saved() {
+    local saved
+    saved=$(head -n 3 "$run_dir/config.ini" | tr -d '\r' | tr '\n' ' ')
+    [ "$saved" = "$* " ] || fail "config.ini holds the colour $saved, expected $*"
+}
+
 # keepers: prints the process ids of the clipboard keepers, the
 # huevix-clipboard beside the program, that serve our display. Other tests may
 # run keepers of their own on other displays at the same time.

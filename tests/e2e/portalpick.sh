@@ -333,14 +333,6 @@ window_ready() {
     expect_shown "#0A141E"
 }
 
-# expect_colour_saved R G B: the colour config.ini holds (where sway puts the
-# window is sway's business).
-expect_colour_saved() {
-    local saved
-    saved=$(head -n 3 "$run_dir/config.ini" | tr -d '\r' | tr '\n' ' ')
-    [ "$saved" = "$* " ] || fail "config.ini holds the colour $saved, expected $*"
-}
-
 close_window() {
     sway_run timeout -k "$stop_timeout" "$event_timeout" swaymsg -q "[title=\"^Huevix 98\$\"] kill" || fail "sway could not close the window"
     expect_exit "closing the window"
