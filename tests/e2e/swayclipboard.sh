@@ -83,6 +83,31 @@ expect_kept_until_x_copies() {
     log "$2: an X program's copy ended what kept the code, for Wayland programs too"
 }
 
+# copy_and_quit_on_xwayland KEY CODE [NAME=VALUE...]: the program on
+# XWayland, with those variables in its environment, copies CODE by KEY; then
+# File > Exit (Ctrl+Q).
+copy_and_quit_on_xwayland() {
+    local shortcut=$1 code=$2
+    shift 2
+    prepare_run_folder
+    sway_launch_program "$@"
+    wait_for_window "Huevix 98"
+    wait_for_sway_focus "Huevix 98"
+    copy "$shortcut" "$code"
+    key ctrl+q
+}
+
+# copy_and_quit_on_wayland KEY CODE: as copy_and_quit_on_xwayland, the
+# program on Wayland itself, its keys from sway's virtual keyboard.
+copy_and_quit_on_wayland() {
+    prepare_run_folder
+    QT_QPA_PLATFORM=wayland sway_launch_program
+    wait_for_sway_focus "Huevix 98"
+    sway_key "$1"
+    expect_wayland_clipboard "$2"
+    sway_key ctrl+q
+}
+
 private_environment
 unset QT_QPA_PLATFORM
 start_sway --xwayland
@@ -90,33 +115,18 @@ sway_check_access "$huevix" "$(dirname "$huevix")/huevix-clipboard"
 route_to_sway timeout xdotool xclip wl-paste
 
 # On XWayland, the program's default in a Wayland session with an X display.
-prepare_run_folder
-sway_launch_program
-wait_for_window "Huevix 98"
-wait_for_sway_focus "Huevix 98"
-copy ctrl+t "#FFFFFF"
-key ctrl+q
+copy_and_quit_on_xwayland ctrl+t "#FFFFFF"
 expect_exit "File > Exit (Ctrl+Q) on XWayland"
 expect_kept "#FFFFFF" "on XWayland"
 
-prepare_run_folder
-sway_launch_program
-wait_for_window "Huevix 98"
-wait_for_sway_focus "Huevix 98"
-copy ctrl+t "#FFFFFF"
-key ctrl+q
+copy_and_quit_on_xwayland ctrl+t "#FFFFFF"
 expect_exit "File > Exit (Ctrl+Q) on XWayland, an X program copying next"
 expect_kept_until_x_copies "#FFFFFF" "on XWayland"
 
 # On XWayland where wl-copy is missing: the keeper does not trust XWayland's
 # CLIPBOARD_MANAGER, which says it saved and keeps nothing, and goes on
 # serving X programs.
-prepare_run_folder
-sway_launch_program PATH=/nonexistent
-wait_for_window "Huevix 98"
-wait_for_sway_focus "Huevix 98"
-copy ctrl+h "0xFFFFFF"
-key ctrl+q
+copy_and_quit_on_xwayland ctrl+h "0xFFFFFF" PATH=/nonexistent
 expect_exit "File > Exit (Ctrl+Q) on XWayland, without wl-copy"
 expect_clipboard "0xFFFFFF"
 no_windows
@@ -145,21 +155,11 @@ poll "$exit_timeout" no_holders ||
 
 # On Wayland itself.
 start_sway_keyboard
-prepare_run_folder
-QT_QPA_PLATFORM=wayland sway_launch_program
-wait_for_sway_focus "Huevix 98"
-sway_key ctrl+g
-expect_wayland_clipboard "RGB(255, 255, 255)"
-sway_key ctrl+q
+copy_and_quit_on_wayland ctrl+g "RGB(255, 255, 255)"
 expect_exit "File > Exit (Ctrl+Q) on Wayland"
 expect_kept "RGB(255, 255, 255)" "on Wayland"
 
-prepare_run_folder
-QT_QPA_PLATFORM=wayland sway_launch_program
-wait_for_sway_focus "Huevix 98"
-sway_key ctrl+g
-expect_wayland_clipboard "RGB(255, 255, 255)"
-sway_key ctrl+q
+copy_and_quit_on_wayland ctrl+g "RGB(255, 255, 255)"
 expect_exit "File > Exit (Ctrl+Q) on Wayland, an X program copying next"
 expect_kept_until_x_copies "RGB(255, 255, 255)" "on Wayland"
 
