@@ -397,12 +397,54 @@ window_pick() {
     log "on $platform Pick from Screen, $answer at $x,$y: the window shows $code, and $* is saved"
 }
 
+# saved_place: on XWayland the window opens at its saved place; moved by its
+# title bar, it saves the new place, and opens there again. (On Wayland the
+# shell places windows itself.)
+saved_place() {
+    local x y width height left right top bottom
+    prepare_run_folder 10 20 30 3000 4500
+    launch
+    window_ready xcb
+    read -r x y width height <<<"$(geometry_of "$window")"
+    IFS=', ' read -r left right top bottom <<<"$(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //')"
+    [ "${top:-0}" -gt 0 ] || fail "the window has no title bar (frame extents: $left $right $top $bottom)"
+    # The saved place is the frame's: 3000 and 4500 twips, 200 and 300 pixels.
+    [ "$((x - left)) $((y - top))" = "200 300" ] ||
+        fail "the window's frame opened at $((x - left)),$((y - top)), not at its saved place 200,300"
+    # Dragged by the title bar 150 pixels right and 90 down, in steps, as a
+    # hand moves.
+    local from_x=$((x + width / 2)) from_y=$((y - top / 2)) step
+    send_input move "$from_x" "$from_y"
+    send_input press
+    for step in 1 2 3 4 5 6; do
+        send_input move $((from_x + 25 * step)) $((from_y + 15 * step))
+    done
+    moved() { [ "$(geometry_of "$window")" = "$((x + 150)) $((y + 90)) $width $height" ]; }
+    poll "$event_timeout" moved || fail "dragged by its title bar, the window went from $x $y to $(geometry_of "$window")"
+    send_input release
+    key ctrl+q
+    expect_exit "File > Exit (Ctrl+Q) after the window was moved"
+    expect_config_ini 10 20 30 $((3000 + 150 * 15)) $((4500 + 90 * 15))
+    log "on XWayland the window opened at its saved place; moved from $x,$y to $((x + 150)),$((y + 90)), saved its new place"
+
+    prepare_run_folder --from "$run_dir/config.ini"
+    launch
+    window_ready xcb
+    [ "$(geometry_of "$window")" = "$((x + 150)) $((y + 90)) $width $height" ] ||
+        fail "the window opened at $(geometry_of "$window"), not at $((x + 150)) $((y + 90)) $width $height where it saved itself"
+    key ctrl+q
+    expect_exit "File > Exit (Ctrl+Q)"
+    expect_config_ini 10 20 30 $((3000 + 150 * 15)) $((4500 + 90 * 15))
+    log "on XWayland the window opened again where it saved itself"
+}
+
 start_gnome
 
 for platform in xcb wayland; do
     copied_and_ended "$platform" ctrl+q
     copied_and_ended "$platform" SIGTERM
 done
+saved_place
 
 show_picture
 start_pick_watch
