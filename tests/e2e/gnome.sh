@@ -304,35 +304,55 @@ point_at() {
 }
 
 # The shell's picker takes its click or Esc once it is up, and X programs
-# cannot tell when that is: the portal's backend asking the shell to pick is
-# seen on the session bus, and the answer is given again until it has
-# arrived (until then it reaches the picture, which ignores it).
+# cannot tell when that is: the backend's call to the shell (PickColor) and
+# the portal's answer to the program (Response) are watched on the session
+# bus. The answer is given once the shell has been asked, and again only
+# while the portal has not answered: one that came too early reached the
+# window, or the picture, which ignore it. None is given after the portal's
+# answer, as it would reach the window (and close a message box there, say).
 start_pick_watch() {
     dbus-monitor --session "interface='org.gnome.Shell.Screenshot',member='PickColor'" \
-        >"$work/picks.log" 2>&1 &
+        "interface='org.freedesktop.portal.Request',member='Response'" >"$work/picks.log" 2>&1 &
     server_pids+=("$!")
     watching() { grep -q 'member=NameAcquired' "$work/picks.log"; }
     poll "$event_timeout" watching || fail "dbus-monitor did not start"
 }
 picks_asked() { grep -c 'member=PickColor' "$work/picks.log" || true; }
+portal_answers() { grep -c 'member=Response' "$work/picks.log" || true; }
 
-# shell_asked BEFORE: waits until the shell has been asked to pick once more
-# than BEFORE times, or the program has ended.
-shell_asked() {
-    local before=$1
+# ask_pick COMMAND...: runs COMMAND (a start of a pick), and waits until the
+# shell has been asked to pick, or the program has ended.
+ask_pick() {
+    local before
+    before=$(picks_asked)
+    answers_before=$(portal_answers)
+    "$@"
     asked_or_ended() { app_ended || [ "$(picks_asked)" -gt "$before" ]; }
     poll "$event_timeout" asked_or_ended || shell_log_fail "the portal did not ask GNOME Shell to pick"
     app_running || fail "the program ended before GNOME Shell was asked to pick"
 }
 
 # answer_picker ANSWER: clicks (click) or presses Escape (Escape) in the
-# shell's picker.
+# shell's picker that ask_pick brought up, until the portal answers.
 answer_picker() {
-    if [ "$1" = click ]; then
-        send_input click
-    else
-        send_input key Escape
-    fi
+    local deadline=$((SECONDS + event_timeout))
+    answered() { [ "$(portal_answers)" -gt "$answers_before" ]; }
+    until answered; do
+        [ "$SECONDS" -lt "$deadline" ] || shell_log_fail "the portal did not answer $1 in the shell's picker"
+        if [ "$1" = click ]; then
+            send_input click
+        else
+            send_input key Escape
+        fi
+        poll 1 answered || true
+    done
+}
+
+# launch_pick ARGUMENT...: starts the program with ARGUMENTs in the run folder
+# prepare_run_folder made, its standard output going to $work/pick.out.
+launch_pick() {
+    (cd "$run_dir" && exec ./huevix "$@") >"$work/pick.out" 2>"$app_log" &
+    app_pid=$!
 }
 
 # pick_command PLATFORM X Y ANSWER STATUS OUTPUT ARGUMENT...: the program
@@ -340,21 +360,13 @@ answer_picker() {
 # ANSWER (click or Escape) at X, Y: the program ends with STATUS, printing
 # OUTPUT, and writes no config.ini.
 pick_command() {
-    local platform=$1 x=$2 y=$3 answer=$4 status=$5 expected=$6 args=() before
+    local platform=$1 x=$2 y=$3 answer=$4 status=$5 expected=$6 args=()
     shift 6
     [ "$platform" = xcb ] || args=(-platform "$platform")
     point_at "$x" "$y"
     prepare_run_folder --no-config
-    before=$(picks_asked)
-    (cd "$run_dir" && exec ./huevix "${args[@]}" "$@") >"$work/pick.out" 2>"$app_log" &
-    app_pid=$!
-    shell_asked "$before"
-    answered() {
-        app_ended && return 0
-        answer_picker "$answer"
-        app_ended
-    }
-    poll "$exit_timeout" answered || fail "huevix $* on $platform did not end on $answer in the shell's picker"
+    ask_pick launch_pick "${args[@]}" "$@"
+    answer_picker "$answer"
     expect_exit "huevix $* on $platform" "$status"
     [ "$(cat "$work/pick.out")" = "$expected" ] ||
         fail "huevix $* on $platform printed \"$(cat "$work/pick.out")\", expected \"$expected\""
@@ -368,24 +380,17 @@ pick_command() {
 # answered with ANSWER at X, Y: the window shows CODE, no message comes, and
 # R G B are saved as it ends.
 window_pick() {
-    local platform=$1 x=$2 y=$3 answer=$4 code=$5 args=() before seen=
+    local platform=$1 x=$2 y=$3 answer=$4 code=$5 args=()
     shift 5
     [ "$platform" = xcb ] || args=(-platform "$platform")
     point_at "$x" "$y"
     prepare_run_folder 10 20 30 3000 4500
     launch "${args[@]}"
     window_ready "$platform"
-    copy_elsewhere "not $code"
-    before=$(picks_asked)
-    key ctrl+p
-    shell_asked "$before"
-    # Until the picker has gone, Ctrl+T reaches it and copies nothing.
-    shows() {
-        answer_picker "$answer"
-        key ctrl+t
-        seen=$(clipboard) && [ "$seen" = "$code" ]
-    }
-    poll "$event_timeout" shows || fail "after $answer the window shows \"$seen\", expected \"$code\""
+    ask_pick key ctrl+p
+    answer_picker "$answer"
+    expect_shown "$code"
+    # A message would have taken the focus from the window on Wayland too.
     if [ "$platform" = xcb ] && xdotool search --onlyvisible --name '^Pick from Screen$' >/dev/null 2>&1; then
         fail "a message came after $answer in the shell's picker"
     fi
