@@ -251,8 +251,10 @@ expect_shown() {
     poll "$event_timeout" shows || fail "the window shows \"$seen\", expected \"$expected\""
 }
 
-# Copied and ended: after Ctrl+Q or SIGTERM, X and Wayland programs read the
-# code, and the program ended at once.
+# copied_and_ended PLATFORM HOW: after Ctrl+T and then Ctrl+Q or SIGTERM (HOW)
+# on PLATFORM (xcb or wayland), the program ended at once, and X and Wayland
+# programs read the code. GNOME keeps it itself; on XWayland, where nobody
+# owns CLIPBOARD_MANAGER, the keeper serves it as well.
 copied_and_ended() {
     local platform=$1 how=$2 args=()
     [ "$platform" = xcb ] || args=(-platform "$platform")
@@ -269,6 +271,11 @@ copied_and_ended() {
     expect_clipboard "#0A141E"
     expect_wayland_clipboard "#0A141E"
     log "on $platform after $how: xclip and wl-paste read \"#0A141E\""
+    # Another program's copy is what every program reads next, and nothing
+    # of ours keeps the old code any more.
+    copy_elsewhere "copied after $how on $platform"
+    expect_wayland_clipboard "copied after $how on $platform"
+    poll "$exit_timeout" no_keeper || fail "a keeper still runs after another program copied: $(keepers)"
 }
 
 # The known picture, tiled from the monitor's top left corner:

@@ -145,6 +145,8 @@ def main():
     for line in sys.stdin:
         words = line.split()
         try:
+            if not words:
+                raise ValueError("an empty command")
             if words[0] == "key":
                 for spec in words[1:]:
                     symbols = [keysym(name) for name in spec.split("+")]
