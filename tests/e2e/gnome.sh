@@ -397,7 +397,7 @@ window_pick() {
     ask_pick key ctrl+p
     answer_picker "$answer"
     expect_shown "$code"
-    # A message would have taken the focus from the window on Wayland too.
+    # On Wayland a message would have kept Ctrl+T from the window.
     if [ "$platform" = xcb ] && xdotool search --onlyvisible --name '^Pick from Screen$' >/dev/null 2>&1; then
         fail "a message came after $answer in the shell's picker"
     fi
