@@ -66,7 +66,7 @@ gnome_processes() {
 }
 
 # stop_gnome: ends the input driver, GNOME Shell and then every process of the
-# session still running. The shell may spin or crash after SIGTERM: it is
+# session still running, and unmounts what they left mounted. The shell may spin or crash after SIGTERM: it is
 # killed after a short wait.
 stop_gnome() {
     stop_input
@@ -84,6 +84,13 @@ stop_gnome() {
         pids=$(gnome_processes)
         [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
     fi
+    # The portal starts the document portal, which mounts its file system in
+    # the runtime folder; ended with the rest, it may leave the mount behind.
+    local mount
+    for mount in $(awk -v dir="$work/" 'index($2, dir) == 1 { print $2 }' /proc/mounts); do
+        fusermount3 -u -z "$mount" 2>/dev/null || umount -l "$mount" 2>/dev/null ||
+            echo "$e2e_name: could not unmount $mount" >&2
+    done
 }
 trap 'stop_gnome; cleanup' EXIT
 
