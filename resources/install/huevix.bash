@@ -7,7 +7,7 @@ _huevix()
     prev=${COMP_WORDS[COMP_CWORD - 1]}
     case $prev in
         --print | --pick)
-            mapfile -t COMPREPLY < <(compgen -W 'rgb hex html' -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W 'rgb hex html css hsl hwb oklch oklab lab lch' -- "$cur")
             return
             ;;
         --colour | --color)
@@ -16,7 +16,7 @@ _huevix()
     esac
     case $cur in
         --print=* | --pick=*)
-            mapfile -t COMPREPLY < <(compgen -P "${cur%%=*}=" -W 'rgb hex html' -- "${cur#*=}")
+            mapfile -t COMPREPLY < <(compgen -P "${cur%%=*}=" -W 'rgb hex html css hsl hwb oklch oklab lab lch' -- "${cur#*=}")
             return
             ;;
     esac

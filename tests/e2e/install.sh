@@ -69,6 +69,30 @@ man_options=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$prefix/share/man/man1/huevix.
     fail "--help lists $(tr '\n' ' ' <<<"$help_options")but the man page $(tr '\n' ' ' <<<"$man_options")"
 log "the man page lists the options of --help: $(tr '\n' ' ' <<<"$help_options")"
 
+# Each completion and the man page offer exactly the formats --help names.
+words() { tr -s ' ,' '\n\n' | grep . | sort; }
+help_formats=$("$prefix/bin/huevix" --help | tr -s ' \n' '  ' |
+    sed -n 's/.*FORMAT is \([a-z, ]*\) or \([a-z]*\):.*/\1 \2/p' | words)
+[ -n "$help_formats" ] || fail "no formats read from --help"
+bash_lists=$(grep -o "compgen[^']*-W '[^-][^']*'" "$prefix/share/bash-completion/completions/huevix" |
+    sed "s/.*-W '//; s/'\$//")
+fish_lists=$(grep -o -- "-a '[^']*'" "$prefix/share/fish/vendor_completions.d/huevix.fish" |
+    sed "s/^-a '//; s/'\$//")
+zsh_list=$(sed -n "/^formats=(/,/)$/p" "$prefix/share/zsh/site-functions/_huevix" |
+    grep -o "'[a-z]*:" | tr -d "':" | tr '\n' ' ')
+man_text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$prefix/share/man/man1/huevix.1" 2>/dev/null |
+    sed -n '/^OPTIONS/,/^EXIT/p' | tr -s ' \n' '  ')
+while IFS= read -r list; do
+    [ "$(words <<<"$list")" = "$help_formats" ] ||
+        fail "a completion offers the formats '$list', --help names $(tr '\n' ' ' <<<"$help_formats")"
+done <<<"$bash_lists
+$fish_lists
+$zsh_list"
+for format in $help_formats; do
+    grep -q -- " $format (" <<<"$man_text" || fail "the man page does not name the format $format"
+done
+log "the completions and the man page offer the formats of --help: $(tr '\n' ' ' <<<"$help_formats")"
+
 # Every file that names the version names this one.
 man_version=$(head -n 1 "$prefix/share/man/man1/huevix.1" | grep -o '"Huevix 98 [^"]*"')
 [ "$man_version" = "\"Huevix 98 $version\"" ] || fail "the man page is of $man_version, not $version"
