@@ -24,7 +24,7 @@ programs HUEVIX ROOTPICTURE -- "$@"
 
 # The exit status CTest counts as a skip.
 skip_status=77
-if ! needs gnome-shell mutter xdg-desktop-portal xdg-desktop-portal-gnome pipewire \
+if ! needs gnome-shell mutter xdg-desktop-portal xdg-desktop-portal-gnome xdg-desktop-portal-gtk pipewire \
     dbus-daemon dbus-bin libglib2.0-bin xwayland qt6-wayland wl-clipboard xdotool xclip \
     x11-utils imagemagick python3 python3-gi; then
     log "SKIPPED: GNOME Shell and what this test needs with it are not installed and cannot be installed here"
@@ -133,7 +133,12 @@ shell_property() {
 # WAYLAND_DISPLAY, DISPLAY and XAUTHORITY for the session's clients.
 start_gnome() {
     start_system_bus
-    start_session_bus
+    # The portal starts every backend its portal files name and waits for them
+    # before its first answer: a GNOME session's are GNOME's and the GTK one,
+    # not KDE's or wlroots' that may be installed beside.
+    mkdir -p "$work/portals"
+    cp /usr/share/xdg-desktop-portal/portals/{gnome,gtk}.portal "$work/portals/"
+    XDG_DESKTOP_PORTAL_DIR="$work/portals" start_session_bus
     pipewire >"$work/pipewire.log" 2>&1 &
     server_pids+=("$!")
     pipewire_ready() { [ -S "$XDG_RUNTIME_DIR/pipewire-0" ]; }

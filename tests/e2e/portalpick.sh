@@ -95,8 +95,9 @@ bus_config "$portal/bare-bus.conf" "$portal/bare-bus"
 
 # The stand-in backend that cancels: the portal on the cancel bus finds it,
 # and the GTK backend for Access, in a folder of portal files of their own.
-mkdir -p "$portal/portals" "$portal/services"
+mkdir -p "$portal/portals" "$portal/services" "$portal/sway-portals"
 cp /usr/share/xdg-desktop-portal/portals/gtk.portal "$portal/portals/"
+cp /usr/share/xdg-desktop-portal/portals/{wlr,gtk}.portal "$portal/sway-portals/"
 printf '%s\n' '[portal]' 'DBusName=org.freedesktop.impl.portal.desktop.huevixtest' \
     'Interfaces=org.freedesktop.impl.portal.Screenshot;' 'UseIn=sway;' \
     >"$portal/portals/huevixtest.portal"
@@ -138,7 +139,11 @@ start_session() {
         cat "$portal/pipewire.log" >&2
         fail "PipeWire did not start"
     }
-    portal_bus=$(start_bus portal-bus)
+    # The portal starts every backend its portal files name, and waits for them
+    # before its first answer: with GNOME's and KDE's installed beside, that
+    # can take longer than a pick may. A sway session's portal has wlroots'
+    # and the GTK one.
+    portal_bus=$(XDG_DESKTOP_PORTAL_DIR="$portal/sway-portals" start_bus portal-bus)
     bare_bus=$(start_bus bare-bus)
     # The portal it starts reads its portal files from there.
     cancel_bus=$(XDG_DESKTOP_PORTAL_DIR="$portal/portals" start_bus cancel-bus)
