@@ -24,8 +24,8 @@ programs HUEVIX ROOTPICTURE -- "$@"
 
 # The exit status CTest counts as a skip.
 skip_status=77
-if ! needs gnome-shell mutter xdg-desktop-portal xdg-desktop-portal-gnome xdg-desktop-portal-gtk pipewire \
-    dbus-daemon dbus-bin libglib2.0-bin xwayland qt6-wayland wl-clipboard xdotool xclip \
+if ! needs gnome-shell mutter xdg-desktop-portal xdg-desktop-portal-gnome xdg-desktop-portal-gtk \
+    pipewire dbus-daemon dbus-bin libglib2.0-bin xwayland qt6-wayland wl-clipboard xdotool xclip \
     x11-utils imagemagick python3 python3-gi; then
     log "SKIPPED: GNOME Shell and what this test needs with it are not installed and cannot be installed here"
     exit "$skip_status"
