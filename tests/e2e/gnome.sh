@@ -111,14 +111,8 @@ start_system_bus() {
         echo '<allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>'
         echo '<allow own="*"/></policy></busconfig>'
     } >"$work/system-bus.conf"
-    dbus-daemon --nofork --nopidfile --config-file="$work/system-bus.conf" \
-        --print-address=3 3>"$work/system-bus-address" >"$work/system-bus.log" 2>&1 &
-    server_pids+=("$!")
-    address_written() { [ -s "$work/system-bus-address" ]; }
-    poll "$window_timeout" address_written ||
-        fail "the system bus did not start within ${window_timeout}s"
-    DBUS_SYSTEM_BUS_ADDRESS=$(head -n 1 "$work/system-bus-address")
-    export DBUS_SYSTEM_BUS_ADDRESS
+    start_bus_daemon system-bus --config-file="$work/system-bus.conf"
+    export DBUS_SYSTEM_BUS_ADDRESS=$bus_address
 }
 
 # shell_property NAME: prints a property of org.gnome.Shell as gdbus does.

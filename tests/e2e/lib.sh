@@ -419,18 +419,26 @@ clipboard_holders() {
     return 0
 }
 
+# start_bus_daemon NAME OPTION...: a dbus-daemon of our own with these
+# options, its log in $work/NAME.log; sets bus_address to where it listens.
+start_bus_daemon() {
+    local name=$1
+    shift
+    # The daemon writes its address once it listens.
+    dbus-daemon --nofork --nopidfile "$@" --print-address=3 3>"$work/$name-address" \
+        >"$work/$name.log" 2>&1 &
+    server_pids+=("$!")
+    address_written() { [ -s "$work/$name-address" ]; }
+    poll "$window_timeout" address_written ||
+        fail "the $name did not start within ${window_timeout}s"
+    bus_address=$(head -n 1 "$work/$name-address")
+}
+
 # start_session_bus: a D-Bus session bus of our own; exports
 # DBUS_SESSION_BUS_ADDRESS.
 start_session_bus() {
-    # The daemon writes its address once it listens.
-    dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" \
-        --print-address=3 3>"$work/bus-address" >"$work/dbus.log" 2>&1 &
-    server_pids+=("$!")
-    address_written() { [ -s "$work/bus-address" ]; }
-    poll "$window_timeout" address_written ||
-        fail "the session bus did not start within ${window_timeout}s"
-    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus-address")
-    export DBUS_SESSION_BUS_ADDRESS
+    start_bus_daemon session-bus --session --address="unix:path=$XDG_RUNTIME_DIR/bus"
+    export DBUS_SESSION_BUS_ADDRESS=$bus_address
 }
 
 # start_accessibility_buses: a session bus of our own and the accessibility
