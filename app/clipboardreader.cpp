@@ -22,6 +22,10 @@ namespace {
 // answering. A program that is there answers within milliseconds, also with
 // megabytes, which come in pieces, each an answer of its own.
 constexpr int answerDeadlineMs = 1000;
+// A text sent in pieces is read up to this much: no code is that long, and an
+// owner that never sends the last piece must not keep the paste reading (and
+// the program's memory growing) for ever.
+constexpr qsizetype maxTextBytes = 16 * 1024 * 1024;
 
 // The text forms in the order a field's paste reads them, and how their
 // bytes are read.
@@ -161,7 +165,9 @@ void ClipboardReader::XRead::start()
     }
     m_step = Step::Time;
     m_pieces.clear();
-    xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_window, m_property, XCB_ATOM_STRING,
+    // Replaced, not appended to: an owner whose pieces were not all read may
+    // have left one of another type there, to which nothing can be appended.
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, m_property, XCB_ATOM_STRING,
                         8, 0, nullptr);
     xcb_flush(m_connection);
     m_deadline.start();
@@ -297,6 +303,11 @@ void ClipboardReader::XRead::pieceCame()
         return;
     }
     m_pieces += *piece;
+    if (m_pieces.size() > maxTextBytes) {
+        m_pieces.truncate(maxTextBytes);
+        finish(ClipboardContent::Held::Text, decoded(m_pieces, m_encoding));
+        return;
+    }
     m_deadline.start();
 }
 

@@ -10,6 +10,8 @@
 //                                      XWayland, or STRING, TEXT, ...) and
 //                                      serves it
 //   clipboardowner --image             offers an image/png only
+//   clipboardowner --endless           offers UTF8_STRING and sends it in
+//                                      pieces (INCR) that never end
 //
 // Prints "ready" once it owns CLIPBOARD and "asked TARGET" for every request
 // it gets; ends when another program takes the clipboard or when killed.
@@ -29,7 +31,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: clipboardowner --never-answers | --targets-only | "
-                         "--form FORM TEXT | --image\n");
+                         "--form FORM TEXT | --image | --endless\n");
     return 2;
 }
 
@@ -44,11 +46,11 @@ int main(int argc, char *argv[])
     if (mode == "--form" && argc == 4) {
         form = argv[2];
         text = argv[3];
-    } else if (argc != 2 ||
-               (mode != "--never-answers" && mode != "--targets-only" && mode != "--image")) {
+    } else if (argc != 2 || (mode != "--never-answers" && mode != "--targets-only" &&
+                             mode != "--image" && mode != "--endless")) {
         return usage();
     }
-    if (mode == "--targets-only")
+    if (mode == "--targets-only" || mode == "--endless")
         form = "UTF8_STRING";
     if (mode == "--image")
         form = "image/png";
@@ -78,10 +80,27 @@ int main(int argc, char *argv[])
     std::printf("ready\n");
     std::fflush(stdout);
 
+    // The endless text's piece, and where the next one goes once the
+    // requestor has taken the last.
+    const Atom incr = XInternAtom(display, "INCR", False);
+    std::string piece;
+    while (piece.size() < 64 * 1024)
+        piece += "#336699 ";
+    Window pieceWindow = None;
+    Atom pieceProperty = None;
+
     for (;;) {
         XNextEvent(display, &event);
         if (event.type == SelectionClear)
             return 0;
+        if (event.type == PropertyNotify && event.xproperty.window == pieceWindow &&
+            event.xproperty.atom == pieceProperty && event.xproperty.state == PropertyDelete) {
+            XChangeProperty(display, pieceWindow, pieceProperty, offered, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char *>(piece.data()),
+                            static_cast<int>(piece.size()));
+            XFlush(display);
+            continue;
+        }
         if (event.type != SelectionRequest)
             continue;
         const XSelectionRequestEvent &request = event.xselectionrequest;
@@ -100,6 +119,17 @@ int main(int argc, char *argv[])
         }
         if (mode == "--targets-only")
             continue;
+        if (mode == "--endless" && request.target == offered) {
+            // Pieces follow as the requestor deletes the property, for ever.
+            pieceWindow = request.requestor;
+            pieceProperty = request.property;
+            XSelectInput(display, pieceWindow, PropertyChangeMask);
+            const long size = 1L << 30;
+            XChangeProperty(display, pieceWindow, pieceProperty, incr, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char *>(&size), 1);
+            reply(display, request, request.property);
+            continue;
+        }
         if (request.target == offered) {
             const std::vector<unsigned char> bytes(text.begin(), text.end());
             XChangeProperty(display, request.requestor, request.property, request.target, 8,

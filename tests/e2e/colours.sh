@@ -232,6 +232,12 @@ start_owner --image
 key ctrl+shift+v
 expect_shown "Not pasted: the clipboard holds an image, no text" 255 128 0
 stop_owner
+# A text in pieces that never end is read only so far: the paste ends, and
+# the next one reads again.
+start_owner --endless
+key ctrl+shift+v
+expect_shown "Not a colour code: #336699 #336699 #336699 #336699 #336699 ..." 255 128 0
+stop_owner
 # Nobody owns the clipboard once its owner has gone.
 key ctrl+shift+v
 expect_shown "Not pasted: the clipboard is empty" 255 128 0
