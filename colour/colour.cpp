@@ -235,6 +235,17 @@ CssCoordinates cssCoordinates(CodeFormat format, int red, int green, int blue)
 
 QString colourCode(CodeFormat format, int red, int green, int blue)
 {
+    switch (format) {
+    case CodeFormat::Rgb:
+    case CodeFormat::Hex:
+    case CodeFormat::Html:
+    case CodeFormat::Css:
+        // Whole numbers, which always read back: the magnifier writes one on
+        // every move of the pointer.
+        return colourCodeWithDecimals(format, red, green, blue, 0);
+    default:
+        break;
+    }
     // The fewest decimals whose code reads back as this very colour, inside
     // sRGB; more than any colour needs ends the search all the same.
     QString code;
