@@ -1,6 +1,5 @@
 #include "options/frmOptions.h"
 
-#include "app/installation.h"
 #include "app/settings.h"
 #include "colour/colour.h"
 #include "options/shortcuts.h"
@@ -246,7 +245,8 @@ void frmOptions::Form_Load()
     // An installed program is in the menu through the installation's own
     // entry; a submenu of the options window would show it a second time. The
     // box then stands for that entry, and Apply leaves the menu alone.
-    m_menuByInstallation = shortcuts::installedMenuEntryShown();
+    m_places = installation::current();
+    m_menuByInstallation = shortcuts::installedMenuEntryShown(m_places.installed);
     // Only the program entries count; a readme entry alone leaves the box clear.
     chkAddSM->setChecked(m_menuByInstallation || shell::fileExists(shortcuts::startMenuProgram()));
     chkAddSM->setEnabled(!m_menuByInstallation);
@@ -257,9 +257,8 @@ void frmOptions::Form_Load()
 
 void frmOptions::applyShortcuts()
 {
-    const installation::Places places = installation::current();
     const shell::ShortcutKind programKind =
-        places.installed ? shell::ShortcutKind::InstalledProgram : shell::ShortcutKind::Program;
+        m_places.installed ? shell::ShortcutKind::InstalledProgram : shell::ShortcutKind::Program;
     const bool menuTouched = !m_menuByInstallation;
     // Whether a menu entry of the options window is there once Apply is done.
     const bool startMenu =
@@ -274,9 +273,9 @@ void frmOptions::applyShortcuts()
 
     if (menuTouched && startMenu) {
         shell::createFolder(shortcuts::startMenuFolder());
-        shell::createShortcut(shortcuts::startMenuFolder(), shortcuts::programName, places.program,
-                              programKind, shortcuts::programIcon);
-        shell::createShortcut(shortcuts::startMenuFolder(), shortcuts::readmeName, places.readme,
+        shell::createShortcut(shortcuts::startMenuFolder(), shortcuts::programName,
+                              m_places.program, programKind, shortcuts::programIcon);
+        shell::createShortcut(shortcuts::startMenuFolder(), shortcuts::readmeName, m_places.readme,
                               shell::ShortcutKind::Document, shortcuts::readmeIcon);
         shell::writeFile(shortcuts::menuDirectoryFile(), shortcuts::menuDirectoryText().toUtf8());
         shell::writeFile(shortcuts::menuMergeFile(), shortcuts::menuMergeText().toUtf8());
@@ -289,7 +288,7 @@ void frmOptions::applyShortcuts()
     }
 
     if (desktop)
-        shell::createShortcut(shortcuts::desktopFolder(), shortcuts::programName, places.program,
+        shell::createShortcut(shortcuts::desktopFolder(), shortcuts::programName, m_places.program,
                               programKind, shortcuts::programIcon);
     else
         shell::deleteFile(shortcuts::desktopProgram());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/installation.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -60,6 +62,8 @@ private:
     void applyShortcuts();
 
     QPointer<QWidget> m_mainWindow;
+    // What the shortcuts start, found once when the window opens.
+    installation::Places m_places;
     // The installation's own menu entry shows the program in the menu.
     bool m_menuByInstallation = false;
     QList<QWidget *> m_tabContents;

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-
 #include <QStandardPaths>
 
 namespace shortcuts {
@@ -90,11 +89,10 @@ bool installedMenuEntryShown(bool installed, const QStringList &applicationsFold
     return false;
 }
 
-bool installedMenuEntryShown()
+bool installedMenuEntryShown(bool installed)
 {
     return installedMenuEntryShown(
-        installation::current().installed,
-        QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation),
+        installed, QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation),
         [](const QString &path) { return QFileInfo(path).isFile(); });
 }
 

@@ -43,8 +43,8 @@ QString menuDirectoryText();
 // A copy in its own folder has none.
 bool installedMenuEntryShown(bool installed, const QStringList &applicationsFolders,
                              const std::function<bool(const QString &)> &isFile);
-// The same for the running program.
-bool installedMenuEntryShown();
+// The same in the user's applications folders.
+bool installedMenuEntryShown(bool installed);
 // Why the start-menu box cannot be changed then.
 inline const QString installedMenuNote =
     QStringLiteral("The installed Huevix 98 is in the menu through its own entry.");

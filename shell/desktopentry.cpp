@@ -102,18 +102,6 @@ QString entryPath(const QString &folder, const QString &name)
     return QDir(folder).filePath(fileName(name));
 }
 
-QString programEntry(const QString &name, const QString &program, const QString &icon)
-{
-    // The program finds its config.ini through the current folder, so it has
-    // to start in the folder that holds it.
-    return header + line(QStringLiteral("Type"), QStringLiteral("Application")) +
-           line(QStringLiteral("Name"), escapeString(name)) +
-           line(QStringLiteral("Icon"), escapeString(icon)) +
-           line(QStringLiteral("Exec"), execValue({program})) +
-           line(QStringLiteral("Path"), escapeString(folderOf(program))) +
-           line(QStringLiteral("Terminal"), QStringLiteral("false"));
-}
-
 QString installedProgramEntry(const QString &name, const QString &program, const QString &icon)
 {
     return header + line(QStringLiteral("Type"), QStringLiteral("Application")) +
@@ -121,6 +109,14 @@ QString installedProgramEntry(const QString &name, const QString &program, const
            line(QStringLiteral("Icon"), escapeString(icon)) +
            line(QStringLiteral("Exec"), execValue({program})) +
            line(QStringLiteral("Terminal"), QStringLiteral("false"));
+}
+
+QString programEntry(const QString &name, const QString &program, const QString &icon)
+{
+    // The program finds its config.ini through the current folder, so it has
+    // to start in the folder that holds it.
+    return installedProgramEntry(name, program, icon) +
+           line(QStringLiteral("Path"), escapeString(folderOf(program)));
 }
 
 QString documentEntry(const QString &name, const QString &document, const QString &icon)
