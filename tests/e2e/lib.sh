@@ -143,23 +143,14 @@ start_xserver() {
         -screen 0 "$size" "${screens[@]}" -dpi 96 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     server_pids+=("$xvfb_pid")
-    wait_for_display "$work/display" "$work/xvfb.log" "the X server" "$cookie"
-    log "X server on $DISPLAY"
-}
-
-# wait_for_display FILE LOG NAME COOKIE: waits for the X server NAME, started
-# with -displayfd writing to FILE and its output going to LOG, to accept
-# clients; shows LOG if it does not. Then exports DISPLAY and files COOKIE in
-# $XAUTHORITY under it.
-wait_for_display() {
-    local file=$1 server_log=$2 name=$3 cookie=$4
-    display_written() { grep -q '^[0-9][0-9]*$' "$file"; }
+    display_written() { grep -q '^[0-9][0-9]*$' "$work/display"; }
     if ! poll "$window_timeout" display_written; then
-        cat "$server_log" >&2
-        fail "$name did not start within ${window_timeout}s"
+        cat "$work/xvfb.log" >&2
+        fail "the X server did not start within ${window_timeout}s"
     fi
-    export DISPLAY=":$(cat "$file")"
+    export DISPLAY=":$(cat "$work/display")"
     xauth -q -f "$XAUTHORITY" add "$DISPLAY" MIT-MAGIC-COOKIE-1 "$cookie"
+    log "X server on $DISPLAY"
 }
 
 # A home of our own keeps the user's settings, caches and buses out.

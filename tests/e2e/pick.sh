@@ -159,8 +159,10 @@ grep -q "Another program holds the pointer" "$app_log" ||
     fail "no reason on standard error: $(cat "$app_log")"
 stop_process "$holder_PID"
 
-# The picker's grab taken away under it: the pick ends as cancelled.
-(cd "$work" && exec "$pickgrab") >"$work/pickgrab.log" 2>&1 || {
+# The picker's grab taken away under it: the pick ends as cancelled. Its own
+# waits take 13 s at the most.
+(cd "$work" && exec timeout -k "$stop_timeout" "$window_timeout" "$pickgrab") \
+    >"$work/pickgrab.log" 2>&1 || {
     cat "$work/pickgrab.log" >&2
     fail "the picker with its grab taken away"
 }

@@ -171,16 +171,17 @@ portal_fail() {
 }
 
 # run_pick ARGUMENT...: runs the program with ARGUMENTs (--pick...) in the
-# session; sets $pick_status, $pick_output and $pick_errors (its standard
-# error). It must not write a config.ini.
+# session, without the session's variable $pick_unset names if set; sets
+# $pick_status, $pick_output and $pick_errors (its standard error). It must
+# not write a config.ini.
 run_pick() {
     pick_status=0
     prepare_run_folder --no-config
     sway_give "$run_dir"
     local here=$PWD
     cd "$run_dir"
-    sway_run timeout -k "$stop_timeout" "$exit_timeout" ./huevix "$@" >"$work/pick.out" 2>"$work/pick.err" ||
-        pick_status=$?
+    sway_run env ${pick_unset:+-u "$pick_unset"} timeout -k "$stop_timeout" "$exit_timeout" \
+        ./huevix "$@" >"$work/pick.out" 2>"$work/pick.err" || pick_status=$?
     cd "$here"
     pick_output=$(cat "$work/pick.out")
     pick_errors=$(cat "$work/pick.err")
@@ -413,20 +414,13 @@ DBUS_SESSION_BUS_ADDRESS=$bare_bus window_cannot_pick xcb "11,20 1x1" "without a
 slurp_answers "31,41 1x1"
 QT_QPA_PLATFORM=wayland pick_command 0 "#C0FFEE" --pick
 QT_QPA_PLATFORM=wayland DBUS_SESSION_BUS_ADDRESS=$bare_bus pick_command 3 "" --pick
+expect_needs_portal
+log "... on a session bus without the portal"
 # Qt's other Wayland platforms pick through the portal too, also where Qt
 # finds the compositor by its default socket, without WAYLAND_DISPLAY.
 [ "$WAYLAND_DISPLAY" = wayland-0 ] || sway_run ln -s "$WAYLAND_DISPLAY" "$XDG_RUNTIME_DIR/wayland-0"
 slurp_answers "31,41 1x1"
-prepare_run_folder --no-config
-sway_give "$run_dir"
-pick_status=0
-(cd "$run_dir" && sway_run env -u WAYLAND_DISPLAY timeout -k 2 "$exit_timeout" \
-    ./huevix --pick -platform wayland-egl) >"$work/pick.out" 2>"$work/pick.err" || pick_status=$?
-[ "$pick_status" -eq 0 ] && [ "$(cat "$work/pick.out")" = "#C0FFEE" ] ||
-    portal_fail "huevix --pick -platform wayland-egl without WAYLAND_DISPLAY ended with status $pick_status, printing \"$(cat "$work/pick.out")\" (standard error: $(cat "$work/pick.err"))"
-log "huevix --pick -platform wayland-egl without WAYLAND_DISPLAY printed #C0FFEE"
-expect_needs_portal
-log "... on a session bus without the portal"
+pick_unset=WAYLAND_DISPLAY pick_command 0 "#C0FFEE" --pick -platform wayland-egl
 cancelled_command
 pick_command_ended wayland
 window_pick wayland "100,101 1x1" "#C0FFEE" 192 255 238
