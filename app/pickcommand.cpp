@@ -76,23 +76,27 @@ QString waylandProblem(const QString &need)
 
 QString displayProblem(const QStringList &arguments, const QString &need)
 {
-    // Qt's xcb platform opens the display -display names before DISPLAY's.
+    // Qt's xcb platform opens the display -display names before DISPLAY's,
+    // and a platform -platform names is the only one Qt tries.
     QByteArray xDisplay;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
+    QByteArray platforms;
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (argument == QLatin1String("-platform") || argument == QLatin1String("--platform"))
-            return {};
-        if ((argument == QLatin1String("-display") || argument == QLatin1String("--display")) &&
-            i + 1 < arguments.size())
+            platforms = arguments.at(i + 1).toLocal8Bit();
+        if (argument == QLatin1String("-display") || argument == QLatin1String("--display"))
             xDisplay = arguments.at(i + 1).toLocal8Bit();
     }
     // The platforms Qt tries in turn, as it chooses them: the first that
     // opens its display is taken, and where none does, Qt aborts.
-    QByteArray platforms = qgetenv("QT_QPA_PLATFORM");
+    if (platforms.isEmpty())
+        platforms = qgetenv("QT_QPA_PLATFORM");
     if (platforms.isEmpty())
         platforms = qgetenv("XDG_SESSION_TYPE") == "wayland" ? "wayland;xcb" : "xcb";
     QString problem;
-    for (const QByteArray &platform : platforms.split(';')) {
+    for (QByteArray platform : platforms.split(';')) {
+        // Options follow the platform's name: "wayland:nogl".
+        platform.truncate(platform.indexOf(':') < 0 ? platform.size() : platform.indexOf(':'));
         if (platform == "xcb")
             problem = xProblem(xDisplay, need);
         else if (platform.startsWith("wayland"))

@@ -432,6 +432,16 @@ void TestCommandLine::withoutAReachableDisplay_data()
         << QStringList{} << named << QStringLiteral("display :4093 cannot") << pick;
     QTest::newRow("X display on the command line before DISPLAY")
         << QStringList{"DISPLAY=:4094"} << named << QStringLiteral("display :4093 cannot") << pick;
+    // A platform chosen on the command line is the only one Qt tries.
+    QTest::newRow("Wayland platform on the command line")
+        << QStringList{x} << QStringList{"--pick", "-platform", "wayland-egl"} << QString() << pick;
+    QTest::newRow("X platform on the command line")
+        << QStringList{"XDG_SESSION_TYPE=wayland", wayland, "DISPLAY=:4094"}
+        << QStringList{"-platform", "xcb", "--pick"} << QStringLiteral("display :4094 cannot")
+        << pick;
+    QTest::newRow("the window, Wayland platform with an option")
+        << QStringList{x} << QStringList{"-platform", "wayland:nofoo"} << QString()
+        << QStringLiteral("The window");
     // The window's start, as plain and as a colour dialog, tries the same.
     const QString window = QStringLiteral("The window");
     QTest::newRow("the window, X display only")
