@@ -85,8 +85,29 @@ release_root() {
     fi
     rm -rf --one-file-system "$root"
 }
+# inside_processes: the ids of the processes still running inside the root.
+inside_processes() {
+    # find complains of the processes that end while it reads /proc.
+    find /proc -mindepth 2 -maxdepth 2 -name root -lname "$root" 2>/dev/null | cut -d/ -f3 || true
+}
+# end_inside: ends whatever a step left running inside the root (an X server
+# whose step failed as it started, say), killing what does not end on
+# SIGTERM within 5 seconds, so that nothing outlives the check.
+end_inside() {
+    local pids deadline=$((SECONDS + 5))
+    pids=$(inside_processes)
+    [ -n "$pids" ] || return 0
+    log "ending what still runs inside: $(tr '\n' ' ' <<<"$pids")"
+    kill $pids 2>/dev/null || true
+    while [ -n "$(inside_processes)" ] && [ "$SECONDS" -lt "$deadline" ]; do
+        sleep 0.1
+    done
+    pids=$(inside_processes)
+    [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
+}
 fresh_cleanup() {
     local i
+    end_inside
     for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
         umount -l "${mounted[i]}" 2>/dev/null || true
     done

@@ -53,21 +53,11 @@ input_fd=
 reply_fd=
 
 # gnome_processes: prints the ids of the session's processes still running.
-gnome_processes() {
-    local environ pid
-    for environ in /proc/[0-9]*/environ; do
-        pid=${environ#/proc/}
-        pid=${pid%/environ}
-        [ "$pid" != $$ ] || continue
-        tr '\0' '\n' 2>/dev/null <"$environ" | grep -qxF "HUEVIX_E2E_GNOME=$work" &&
-            ! grep -q '^State:[[:space:]]*Z' "/proc/$pid/status" 2>/dev/null && echo "$pid"
-    done
-    return 0
-}
+gnome_processes() { marked_processes "HUEVIX_E2E_GNOME=$work"; }
 
 # stop_gnome: ends the input driver, GNOME Shell and then every process of the
-# session still running, and unmounts what they left mounted. The shell may spin or crash after SIGTERM: it is
-# killed after a short wait.
+# session still running, and unmounts what they left mounted. The shell may
+# spin or crash after SIGTERM: it is killed after a short wait.
 stop_gnome() {
     stop_input
     if [ -n "$shell_pid" ] && kill -0 "$shell_pid" 2>/dev/null; then
@@ -409,9 +399,7 @@ window_pick() {
     fi
     key ctrl+q
     expect_exit "File > Exit (Ctrl+Q)"
-    local saved
-    saved=$(head -n 3 "$run_dir/config.ini" | tr -d '\r' | tr '\n' ' ')
-    [ "$saved" = "$* " ] || fail "config.ini holds the colour $saved, expected $*"
+    expect_colour_saved "$@"
     log "on $platform Pick from Screen, $answer at $x,$y: the window shows $code, and $* is saved"
 }
 
