@@ -52,9 +52,6 @@ input_pid=
 input_fd=
 reply_fd=
 
-# gnome_processes: prints the ids of the session's processes still running.
-gnome_processes() { marked_processes "HUEVIX_E2E_GNOME=$work"; }
-
 # stop_gnome: ends the input driver, GNOME Shell and then every process of the
 # session still running, and unmounts what they left mounted. The shell may
 # spin or crash after SIGTERM: it is killed after a short wait.
@@ -66,14 +63,7 @@ stop_gnome() {
         wait "$shell_pid" 2>/dev/null || true
     fi
     shell_pid=
-    local pids
-    gnome_gone() { [ -z "$(gnome_processes)" ]; }
-    pids=$(gnome_processes)
-    [ -z "$pids" ] || kill $pids 2>/dev/null || true
-    if ! poll "$stop_timeout" gnome_gone; then
-        pids=$(gnome_processes)
-        [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
-    fi
+    stop_marked "HUEVIX_E2E_GNOME=$work"
     # The portal starts the document portal, which mounts its file system in
     # the runtime folder; ended with the rest, it may leave the mount behind.
     local mount

@@ -42,14 +42,7 @@ kde_processes() { marked_processes "$kde_marker_name=$kde"; }
 stop_kde() {
     stop_process "$kde_pid"
     kde_pid=
-    local pids
-    pids=$(kde_processes)
-    [ -z "$pids" ] || kill $pids 2>/dev/null || true
-    kde_gone() { [ -z "$(kde_processes)" ]; }
-    if ! poll "$stop_timeout" kde_gone; then
-        pids=$(kde_processes)
-        [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
-    fi
+    stop_marked "$kde_marker_name=$kde"
 }
 trap 'stop_kde; cleanup' EXIT
 

@@ -66,7 +66,7 @@ stop_process() {
 }
 
 # process_gone PID: the process has ended; one not yet reaped counts as ended.
-process_gone() { ! [ -r "/proc/$1/status" ] || grep -q '^State:[[:space:]]*Z' "/proc/$1/status"; }
+process_gone() { ! [ -r "/proc/$1/status" ] || grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null; }
 
 cleanup() {
     local pid
@@ -392,6 +392,19 @@ marked_processes() {
             ! grep -q '^State:[[:space:]]*Z' "/proc/$pid/status" 2>/dev/null && echo "$pid"
     done
     return 0
+}
+
+# stop_marked NAME=VALUE [SECONDS]: ends every process that carries the mark,
+# with SIGKILL for those still there after SECONDS ($stop_timeout if not given).
+stop_marked() {
+    local pids
+    pids=$(marked_processes "$1")
+    [ -z "$pids" ] || kill $pids 2>/dev/null || true
+    marked_gone() { [ -z "$(marked_processes "$1")" ]; }
+    if ! poll "${2:-$stop_timeout}" marked_gone "$1"; then
+        pids=$(marked_processes "$1")
+        [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
+    fi
 }
 
 # clipboard_holders: of the process ids on its input, one a line, prints

@@ -339,14 +339,7 @@ sway_processes() {
 stop_sway() {
     [ -n "$sway_pid" ] || return 0
     stop_process "$sway_pid"
-    local pids
-    pids=$(sway_processes)
-    [ -z "$pids" ] || kill $pids 2>/dev/null || true
-    sway_gone() { [ -z "$(sway_processes)" ]; }
-    if ! poll 10 sway_gone; then
-        pids=$(sway_processes)
-        [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
-    fi
+    [ -z "$sway_marker" ] || stop_marked "$sway_marker_name=$sway_marker" 10
     sway_pid=
     sway_keyboard_pid=
     unset WAYLAND_DISPLAY SWAYSOCK DISPLAY
