@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/clipboardreader.h"
+#include "clipboard/clipboardreader.h"
 #include "colour/codereader.h"
 #include "colour/colour.h"
 

@@ -1,10 +1,10 @@
-#include "app/clipboardkeeper.h"
 #include "app/commandline.h"
 #include "app/frmMain.h"
 #include "app/installation.h"
 #include "app/pickcommand.h"
 #include "app/platform.h"
 #include "app/sessionend.h"
+#include "clipboard/clipboardkeeper.h"
 #include "toolkit/windowlifetime.h"
 
 #include <QApplication>
