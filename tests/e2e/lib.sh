@@ -80,6 +80,17 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+# A command that fails outside any check of the script's own ends the script
+# (set -e); this names it, so that no run ends without a FAILED line. A
+# command substitution's failure is told by the command that holds it.
+failed_command() {
+    [ "$BASH_SUBSHELL" -eq 0 ] || return 0
+    echo "$e2e_name: FAILED: ${3%%$'\n'*} (${2##*/}) ended with status $1" >&2
+    show_app_log
+}
+set -o errtrace
+trap 'failed_command $? "${BASH_SOURCE[0]}:$LINENO" "$BASH_COMMAND"' ERR
+
 # poll SECONDS COMMAND...: runs COMMAND until it succeeds; fails when SECONDS
 # have passed first.
 poll() {
