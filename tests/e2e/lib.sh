@@ -272,7 +272,24 @@ wait_for_window() {
         app_pid=
         fail "the program ended with status $status before showing \"$title\""
     fi
+    # The X server gives each program the window ids the one before it had,
+    # and another program's window may carry the title too: the program's
+    # own is taken where its process id tells it.
     window=$(head -n 1 <<<"$ids")
+    local id
+    for id in $ids; do
+        if [ "$(xdotool getwindowpid "$id" 2>/dev/null)" = "$app_pid" ]; then
+            window=$id
+            break
+        fi
+    done
+}
+
+# close_box ID: asks the program's window ID to close as a window
+# manager's close box does (the script's CLOSEWINDOW helper), and fails
+# unless that was the program's window and it closed.
+close_box() {
+    "$closewindow" "$1" "$app_pid" || fail "window $1 of the program (pid $app_pid) did not close when asked"
 }
 
 # focus_window: gives $window the keyboard focus. Without a window manager
