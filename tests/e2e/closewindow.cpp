@@ -75,7 +75,8 @@ unsigned long processOf(Display *display, Window window)
 // close box: the time of a change to a property of a window of our own.
 Time serverTime(Display *display)
 {
-    const Window own = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Window own =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     XSelectInput(display, own, PropertyChangeMask);
     const Atom stamp = XInternAtom(display, "HUEVIX_E2E_TIME", False);
     XChangeProperty(display, own, stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
@@ -177,7 +178,8 @@ int main(int argc, char *argv[])
     const bool gone = windowGoes(display, window, sent);
     XCloseDisplay(display);
     if (!gone) {
-        std::fprintf(stderr, "%s: window %s of process %lu is still shown %llds after WM_DELETE_WINDOW\n",
+        std::fprintf(stderr,
+                     "%s: window %s of process %lu is still shown %llds after WM_DELETE_WINDOW\n",
                      argv[0], argv[1], pid, static_cast<long long>(deadline.count()));
         return 1;
     }
