@@ -55,7 +55,7 @@ for typed in 1 2 3; do
     key ctrl+a
     type_text "$typed"
     # Qt holds back each key until the accessibility registry has seen it, so
-    # a close sent at once would overtake them.
+    # a close sent at once could overtake them.
     /usr/bin/python3 "$source_dir/tests/e2e/atspi.py" text "Red value" "$typed" ||
         fail "the red field does not show the typed $typed"
     close_box "$window"
