@@ -2,11 +2,15 @@
 reader does, and works the program through it alone.
 
     atspi.py RUN_DIR OPENED_FILE
+    atspi.py focus FIELD
+    atspi.py text FIELD TEXT
 
 RUN_DIR is the program's current folder; OPENED_FILE collects the addresses
-the program hands to the desktop (one a line). atspi.sh starts the servers and
-the program; this script only reads and presses. Every wait polls a condition
-with a deadline.
+the program hands to the desktop (one a line). With focus, the script only
+moves the keyboard focus to the main window's text field FIELD (by its name,
+"Red value" say), as a screen reader's user does; with text, it waits until
+that field holds TEXT. atspi.sh starts the servers and the program; this
+script only reads and presses. Every wait polls a condition with a deadline.
 """
 
 import subprocess
@@ -20,7 +24,7 @@ from atspiwait import DEADLINE, Failure, descendants, wait_for
 # are waited for as long as the shared deadline says.
 START_DEADLINE = 20
 
-run_dir, opened_file = sys.argv[1], sys.argv[2]
+run_dir = opened_file = None
 
 
 def log(text):
@@ -349,6 +353,21 @@ def options_window(app, main_frame):
     log("options window: the home-page link is focusable and its press works")
 
 
+def field(name):
+    return find(window(program(), "frame", "Huevix 98", START_DEADLINE), "text", name)
+
+
+def focus_field(name):
+    node = field(name)
+    do(node, "SetFocus")
+    wait_for(f'"{name}" to have the focus', lambda: state(node, pyatspi.STATE_FOCUSED))
+
+
+def expect_text(name, expected):
+    content = field(name).queryText()
+    wait_for(f'"{name}" to hold "{expected}"', lambda: content.getText(0, -1) == expected)
+
+
 def main():
     app = program()
     main_frame = main_window(app)
@@ -366,7 +385,13 @@ def main():
 
 if __name__ == "__main__":
     try:
-        main()
+        if sys.argv[1:2] == ["focus"]:
+            focus_field(sys.argv[2])
+        elif sys.argv[1:2] == ["text"]:
+            expect_text(sys.argv[2], sys.argv[3])
+        else:
+            run_dir, opened_file = sys.argv[1], sys.argv[2]
+            main()
     except Failure as failure:
         print(f"atspi: FAILED: {failure}", file=sys.stderr, flush=True)
         sys.exit(1)

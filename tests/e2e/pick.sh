@@ -228,7 +228,7 @@ start_window_pick 10 0255 30 4500 3000
 xdotool mousemove 650 450 mousemove 660 470
 key Left Escape
 expect_pointer_free "Esc in the main window"
-"$closewindow" "$window" || fail "could not ask window $window to close"
+close_box "$window"
 expect_exit "closing the window after Esc"
 expect_config_ini 10 0255 30 4500 3000
 

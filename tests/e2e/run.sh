@@ -73,7 +73,7 @@ copy ctrl+g "RGB(3, 128, 255.0)"
 xdotool windowmove --sync "$window" 300 210 || fail "could not move window $window"
 moved_to() { [ "$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Position: \([0-9]*,[0-9]*\).*/\1/p')" = "300,210" ]; }
 poll "$event_timeout" moved_to || fail "window $window did not move to 300,210"
-"$closewindow" "$window" || fail "could not ask window $window to close"
+close_box "$window"
 expect_exit "closing the window"
 # 15 twips to a pixel at 96 DPI.
 expect_config_ini 3 128 255.0 4500 3150
@@ -162,7 +162,7 @@ focus_window
 key alt+h Up Return
 wait_for_window "About Huevix 98"
 about_window=$window
-"$closewindow" "$main_window" || fail "could not ask window $main_window to close"
+close_box "$main_window"
 main_closed() { ! xdotool search --onlyvisible --name '^Huevix 98$' >/dev/null 2>&1; }
 poll "$event_timeout" main_closed || fail "the main window did not close"
 expect_config_ini 254 255 255 7020 2295
@@ -229,7 +229,7 @@ focus_window
 key Tab Tab Tab
 type_text 9
 copy ctrl+g "RGB(9, 255, 255)"
-"$closewindow" "$window" || fail "could not ask window $window to close"
+close_box "$window"
 expect_exit "closing the window with --print=rgb"
 expect_printed "RGB(9, 255, 255)"
 

@@ -53,7 +53,7 @@ sway_as_root=false
 
 if $sway_as_root; then
     rm -rf "$work"
-    work=$(mktemp -d /tmp/huevix-e2e-sway.XXXXXX)
+    work=$(make_work_folder /tmp/huevix-e2e-sway.XXXXXX)
     chmod 711 "$work"
     mkdir -m 755 "$work/program"
     cp "$huevix" "$(dirname "$huevix")/huevix-clipboard" "$work/program/" ||
@@ -338,8 +338,7 @@ sway_processes() {
 # (XWayland ends with sway; clients of the session may not).
 stop_sway() {
     [ -n "$sway_pid" ] || return 0
-    stop_process "$sway_pid"
-    [ -z "$sway_marker" ] || stop_marked "$sway_marker_name=$sway_marker" 10
+    stop_session "$sway_pid" "$sway_marker_name=$sway_marker" 10
     sway_pid=
     sway_keyboard_pid=
     unset WAYLAND_DISPLAY SWAYSOCK DISPLAY
