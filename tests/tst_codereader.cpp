@@ -203,6 +203,10 @@ void tst_codereader::readsCodes_data()
         << "oklch(0.6 0 123)" << QColor(128, 128, 128) << "oklch(0.6 0 123)";
     QTest::newRow("oklch none hue")
         << "oklch(0.6 0 none / none)" << QColor(128, 128, 128) << "oklch(0.6 0 none / none)";
+    // Gamut mapping ends once the clipped colour is within a just noticeable
+    // difference of the reduced one (50 2 0 without that stop).
+    QTest::newRow("oklch mapped to the JND")
+        << "oklch(0.2 0.1 45)" << QColor(49, 2, 0) << "oklch(0.2 0.1 45)";
 
     // color() with the predefined spaces.
     QTest::newRow("color srgb") << "color(srgb 1 0.502 0)" << orange << "color(srgb 1 0.502 0)";
