@@ -197,7 +197,7 @@ void tst_codereader::readsCodes_data()
         << "rgb(2e2+5e1-0)" << QColor(200, 50, 0) << "rgb(2e2+5e1-0)";
     QTest::newRow("a comment parts two numbers")
         << "rgb(255/**/128/* x */0)" << orange << "rgb(255/**/128/* x */0)";
-    QTest::newRow("color space-linear, then .5")
+    QTest::newRow("color space-linear, then a point")
         << "color(srgb-linear.2158 1 0)" << QColor(128, 255, 0) << "color(srgb-linear.2158 1 0)";
 
     // CSS hwb(): whiteness and blackness that reach 100% together are a grey.
