@@ -188,9 +188,8 @@ void TestCommandLine::readsTheColour_data()
         << QStringList{"--colour=red", "--color=blue"} << "#0000ff" << QString();
     QTest::newRow("not a code") << QStringList{"--colour", "bogus"} << QString()
                                 << QStringLiteral("Not a colour code for --colour: 'bogus'.");
-    QTest::newRow("out of range") << QStringList{"--colour", "RGB(256, 0, 0)"} << QString()
-                                  << QStringLiteral(
-                                         "Not a colour code for --colour: 'RGB(256, 0, 0)'.");
+    QTest::newRow("out of range") << QStringList{"--colour", "256 0 0"} << QString()
+                                  << QStringLiteral("Not a colour code for --colour: '256 0 0'.");
     QTest::newRow("empty") << QStringList{"--colour="} << QString()
                            << QStringLiteral("Not a colour code for --colour: ''.");
     QTest::newRow("lines, cut short")

@@ -658,10 +658,9 @@ void tst_frmmain::pasteCodeRefusesWhatIsNoCode_data()
     QTest::newRow("only blanks") << " \n\t " << QByteArray()
                                  << "Not pasted: the clipboard's text is only blanks";
     QTest::newRow("a word") << "hello" << QByteArray() << "Not a colour code: hello";
-    QTest::newRow("red over 255") << "RGB(256, 0, 0)" << QByteArray()
-                                  << "Not a colour code: RGB(256, 0, 0)";
-    QTest::newRow("rgb over 100%")
-        << "rgb(120%, 0, 0)" << QByteArray() << "Not a colour code: rgb(120%, 0, 0)";
+    QTest::newRow("red over 255") << "256 0 0" << QByteArray() << "Not a colour code: 256 0 0";
+    QTest::newRow("rgb angle") << "rgb(10deg, 0, 0)" << QByteArray()
+                               << "Not a colour code: rgb(10deg, 0, 0)";
     QTest::newRow("#12345") << "#12345" << QByteArray() << "Not a colour code: #12345";
     QTest::newRow("0x1000000") << "0x1000000" << QByteArray() << "Not a colour code: 0x1000000";
     QTest::newRow("lines") << "one\ntwo\tthree" << QByteArray()
