@@ -103,12 +103,18 @@ std::optional<ReadCode> readHash(QStringView code)
     case 3:
     case 4: {
         auto doubled = [&](int i) { return hexDigit(digits[i]) * 17; };
-        return made(doubled(0), doubled(1), doubled(2), code, order);
+        ReadCode read = made(doubled(0), doubled(1), doubled(2), code, order);
+        if (digits.size() == 4)
+            read.alpha = doubled(3) / 255.0;
+        return read;
     }
     case 6:
     case 8: {
         auto pair = [&](int i) { return hexDigit(digits[i]) * 16 + hexDigit(digits[i + 1]); };
-        return made(pair(0), pair(2), pair(4), code, order);
+        ReadCode read = made(pair(0), pair(2), pair(4), code, order);
+        if (digits.size() == 8)
+            read.alpha = pair(6) / 255.0;
+        return read;
     }
     default:
         return std::nullopt;
@@ -332,6 +338,15 @@ bool alphaReadable(const Value &alpha)
     return alpha.none || alpha.unit == Value::Unit::None || alpha.unit == Value::Unit::Percent;
 }
 
+// A readable alpha as a number from 0 to 1; "none" is 0.
+double alphaOf(const Value &alpha)
+{
+    if (alpha.none || std::isnan(alpha.number))
+        return 0;
+    const double number = alpha.unit == Value::Unit::Percent ? alpha.number / 100 : alpha.number;
+    return std::clamp(number, 0.0, 1.0);
+}
+
 // A component of lab(), lch(), oklab(), oklch() or color(): a number, or a
 // percentage of the number 100% stands for, held to what CSS holds it to.
 struct Axis
@@ -449,6 +464,12 @@ std::optional<ReadCode> readFunction(QStringView name, QStringView inside, QStri
     const Value &first = values->at(0);
     const Value &second = values->at(1);
     const Value &third = values->at(2);
+    const double alpha = values->size() == 4 ? alphaOf(values->at(3)) : 1.0;
+    const auto withAlpha = [alpha](std::optional<ReadCode> read) {
+        if (read)
+            read->alpha = alpha;
+        return read;
+    };
 
     switch (*family) {
     case Family::Rgb: {
@@ -457,7 +478,7 @@ std::optional<ReadCode> readFunction(QStringView name, QStringView inside, QStri
         const std::optional<double> blue = rgbComponent(third);
         if (!red || !green || !blue)
             return std::nullopt;
-        return made(*red, *green, *blue, code);
+        return withAlpha(made(*red, *green, *blue, code));
     }
     case Family::Hsl:
     case Family::Hwb: {
@@ -467,19 +488,19 @@ std::optional<ReadCode> readFunction(QStringView name, QStringView inside, QStri
         if (!hue || !one || !two)
             return std::nullopt;
         if (*family == Family::Hsl)
-            return madeFromSrgb(srgbFromHsl(*hue, *one, *two), code);
+            return withAlpha(madeFromSrgb(srgbFromHsl(*hue, *one, *two), code));
         // Whiteness and blackness that add up to 100% or more are a grey,
         // in their ratio.
         const double whiteness = *one;
         const double blackness = *two;
         if (whiteness + blackness >= 1) {
             const double grey = whiteness / (whiteness + blackness);
-            return madeFromSrgb({grey, grey, grey}, code);
+            return withAlpha(madeFromSrgb({grey, grey, grey}, code));
         }
         Triple srgb = srgbFromHsl(*hue, 1, 0.5);
         for (double &channel : srgb)
             channel = channel * (1 - whiteness - blackness) + whiteness;
-        return madeFromSrgb(srgb, code);
+        return withAlpha(madeFromSrgb(srgb, code));
     }
     case Family::Lab:
     case Family::Lch:
@@ -517,7 +538,7 @@ std::optional<ReadCode> readFunction(QStringView name, QStringView inside, QStri
     }
     if (!one || !two || !three)
         return std::nullopt;
-    return readInSpace(space, {*one, *two, *three}, code);
+    return withAlpha(readInSpace(space, {*one, *two, *three}, code));
 }
 
 // "255 128 0" or "255, 128, 0": whole numbers, red, green, blue.

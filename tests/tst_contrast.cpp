@@ -19,6 +19,8 @@ private slots:
     void apca();
     void blendedOver_data();
     void blendedOver();
+    void alphaRead_data();
+    void alphaRead();
 };
 
 namespace {
@@ -208,6 +210,32 @@ void tst_contrast::blendedOver()
     QFETCH(QString, background);
     QFETCH(QString, drawn);
     QCOMPARE(::blendedOver(colourOf(text), alpha, colourOf(background)), colourOf(drawn));
+}
+
+// The alpha a text colour's code brings, which --contrast draws over the
+// background.
+void tst_contrast::alphaRead_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<double>("alpha");
+    QTest::newRow("none written") << "#FF8000" << 1.0;
+    QTest::newRow("four digits") << "#0008" << 136 / 255.0;
+    QTest::newRow("eight digits") << "#FF800080" << 128 / 255.0;
+    QTest::newRow("rgba() with commas") << "rgba(0, 0, 0, 0.6)" << 0.6;
+    QTest::newRow("rgb() with a percentage") << "rgb(0 0 0 / 60%)" << 0.6;
+    QTest::newRow("hsl() with none") << "hsl(0 0% 0% / none)" << 0.0;
+    QTest::newRow("hwb()") << "hwb(0 0% 100% / 0.25)" << 0.25;
+    QTest::newRow("oklch() held to 1") << "oklch(0.5 0.1 30 / 2)" << 1.0;
+    QTest::newRow("color() held to 0") << "color(display-p3 1 0 0 / -50%)" << 0.0;
+}
+
+void tst_contrast::alphaRead()
+{
+    QFETCH(QString, code);
+    QFETCH(double, alpha);
+    const std::optional<ReadCode> read = readColourCode(code);
+    QVERIFY(read);
+    QCOMPARE(read->alpha, alpha);
 }
 
 QTEST_GUILESS_MAIN(tst_contrast)
