@@ -14,8 +14,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -113,7 +116,6 @@ frmContrast::frmContrast(frmMain *mainWindow) : QWidget(mainWindow), m_main(main
     setFont(sansSerif(8.25));
 
     buildControls();
-    move(twips::point(startLeft, startTop, this));
 
     for (QSlider *slider : {m_main->sldRed, m_main->sldGreen, m_main->sldBlue}) {
         connect(slider, &QSlider::valueChanged, this, &frmContrast::mainColour_Change);
@@ -363,7 +365,29 @@ void frmContrast::cmdClose_Click()
 void frmContrast::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        placeBesideMainWindow();
+    }
     refresh();
+}
+
+void frmContrast::placeBesideMainWindow()
+{
+    // Its place beside the main window's usual one, held on the main
+    // window's screen: on a screen 1024 pixels wide it would reach past the
+    // right edge.
+    QPoint place = twips::point(startLeft, startTop, this);
+    QScreen *screen = m_main ? m_main->screen() : nullptr;
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize frame = frameGeometry().size().expandedTo(size());
+    place.setX(std::clamp(place.x(), area.left(),
+                          std::max(area.left(), area.right() - frame.width() + 1)));
+    place.setY(std::clamp(place.y(), area.top(),
+                          std::max(area.top(), area.bottom() - frame.height() + 1)));
+    move(place);
 }
 
 void frmContrast::closeEvent(QCloseEvent *event)

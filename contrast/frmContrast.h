@@ -77,6 +77,7 @@ private:
     void setStatusText(const QString &text);
     void showPickedColour(const QColor &colour);
     void endPick(bool restore);
+    void placeBesideMainWindow();
 
     QPointer<frmMain> m_main;
     ColourValue m_text = 0;
@@ -85,6 +86,7 @@ private:
     std::optional<ColourValue> m_shownText;
     std::optional<ColourValue> m_shownBackground;
     QLabel *m_statusLabel = nullptr;
+    bool m_placed = false;
     ScreenPicker *m_picker = nullptr;
     // The background's code before a pick, put back when it is cancelled.
     QString m_codeBeforePick;
