@@ -32,8 +32,6 @@ public:
     const std::optional<ReadCode> &colour() const { return m_colour; }
     // Set by --pick: the code to print for the one colour picked.
     std::optional<CodeFormat> pickFormat() const { return m_pickFormat; }
-    // Set by --contrast: the figures of the text on the background.
-    const std::optional<Contrast> &contrast() const { return m_contrast; }
     // What is wrong, in one line, for Request::Error.
     QString error() const { return m_error; }
     QString usage() const;

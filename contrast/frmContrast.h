@@ -27,8 +27,6 @@ class frmContrast : public QWidget
 public:
     explicit frmContrast(frmMain *mainWindow);
 
-    ColourValue textColour() const { return m_text; }
-    ColourValue backgroundColour() const { return m_background; }
     QString statusText() const;
 
     // Whether its Pick is picking now.
