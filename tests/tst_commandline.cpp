@@ -370,6 +370,8 @@ void TestCommandLine::answersWithoutAWindow_data()
         << QStringLiteral("14.80:1 AA pass, AA-large pass, AAA pass, AAA-large pass, graphics "
                           "pass; APCA Lc -104.2\n")
         << QString() << 0;
+    QTest::newRow("-contrast, help wins")
+        << QStringList{"-contrast", "#000", "#FFF", "--help"} << usage << QString() << 0;
     QTest::newRow("--contrast with a code that is no colour")
         << QStringList{"--contrast", "#000", "--print"} << QString()
         << QStringLiteral("huevix: Not a colour code for --contrast: '--print'.\n") + usage << 2;
