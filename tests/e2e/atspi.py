@@ -317,38 +317,6 @@ def about_window(app):
     log("about window: both links and Close About are focusable and their press works")
 
 
-def options_window(app, main_frame):
-    do(menu_item(app, "Show Options"), "Press")
-    options = window(app, "dialog", "Options for Huevix 98")
-    give_x_focus("Options for Huevix 98")
-    for name in ("Add Shortcuts to Start Menu", "Add Shortcut to Desktop"):
-        find(options, "check box", name)
-    for name in ("Apply", "OK", "Cancel"):
-        find(options, "push button", name)
-
-    tab = find(options, "page tab", "About")
-    do(tab, "Press")
-    links = wait_for("the home-page link on the About tab", lambda: find_all(options, "link"))
-    if len(links) != 1:
-        raise Failure(f"the About tab has {len(links)} links, expected 1")
-    home = links[0]
-    check_label_button(home, "link")
-    before = len(opened_addresses())
-    do(home, "Press")
-    wait_for(f"the address {home.name}", lambda: opened_addresses()[before:] == [home.name])
-
-    # The mail address there does nothing when clicked: it is text, not a link.
-    mail = [n for n in find_all(options, "label") if "@" in n.name]
-    if len(mail) != 1 or state(mail[0], pyatspi.STATE_FOCUSABLE) or actions(mail[0]):
-        raise Failure("the About tab's mail address is not plain text")
-
-    do(find(options, "push button", "Cancel"), "Press")
-    window_gone(app, "Options for Huevix 98")
-    slider = find(main_frame, "slider", "Red")
-    wait_for("the main window enabled again", lambda: state(slider, pyatspi.STATE_ENABLED))
-    log("options window: the home-page link is focusable and its press works")
-
-
 def contrast_window(app, main_frame):
     """Edit > Contrast... from the keyboard and through AT-SPI: the ratio, the
     five checks and APCA's Lc are heard by name, and follow a typed
@@ -393,6 +361,38 @@ def contrast_window(app, main_frame):
     window_gone(app, "Huevix 98 - Contrast")
     log("contrast window: the figures are heard by name and follow a typed background, "
         "Swap and a slider")
+
+
+def options_window(app, main_frame):
+    do(menu_item(app, "Show Options"), "Press")
+    options = window(app, "dialog", "Options for Huevix 98")
+    give_x_focus("Options for Huevix 98")
+    for name in ("Add Shortcuts to Start Menu", "Add Shortcut to Desktop"):
+        find(options, "check box", name)
+    for name in ("Apply", "OK", "Cancel"):
+        find(options, "push button", name)
+
+    tab = find(options, "page tab", "About")
+    do(tab, "Press")
+    links = wait_for("the home-page link on the About tab", lambda: find_all(options, "link"))
+    if len(links) != 1:
+        raise Failure(f"the About tab has {len(links)} links, expected 1")
+    home = links[0]
+    check_label_button(home, "link")
+    before = len(opened_addresses())
+    do(home, "Press")
+    wait_for(f"the address {home.name}", lambda: opened_addresses()[before:] == [home.name])
+
+    # The mail address there does nothing when clicked: it is text, not a link.
+    mail = [n for n in find_all(options, "label") if "@" in n.name]
+    if len(mail) != 1 or state(mail[0], pyatspi.STATE_FOCUSABLE) or actions(mail[0]):
+        raise Failure("the About tab's mail address is not plain text")
+
+    do(find(options, "push button", "Cancel"), "Press")
+    window_gone(app, "Options for Huevix 98")
+    slider = find(main_frame, "slider", "Red")
+    wait_for("the main window enabled again", lambda: state(slider, pyatspi.STATE_ENABLED))
+    log("options window: the home-page link is focusable and its press works")
 
 
 def main():
