@@ -321,7 +321,8 @@ void frmContrast::cmdSwap_Click()
 
 void frmContrast::cmdPick_Click()
 {
-    if (m_picker)
+    // One pick at a time, here or in the main window.
+    if (m_picker || (m_main && m_main->picking()))
         return;
     m_codeBeforePick = txtBack->text();
     m_statusBeforePick = statusText();

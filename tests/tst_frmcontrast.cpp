@@ -29,10 +29,12 @@ private slots:
     void opensFromTheEditMenu();
     void typedBackground_data();
     void typedBackground();
-    void textFollowsASliderMove();
+    void textFollowsTheMainWindow_data();
+    void textFollowsTheMainWindow();
     void swapTradesTextAndBackground();
     void pickIntoTheBackground_data();
     void pickIntoTheBackground();
+    void noPickWhileTheMainWindowPicks();
     void backgroundStaysWhenClosed();
     void closesWithTheMainWindow();
 
@@ -149,12 +151,25 @@ void tst_frmcontrast::typedBackground()
     QCOMPARE(c->statusText(), status);
 }
 
-void tst_frmcontrast::textFollowsASliderMove()
+void tst_frmcontrast::textFollowsTheMainWindow_data()
 {
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("a slider key") << false;
+    QTest::newRow("a typed field") << true;
+}
+
+void tst_frmcontrast::textFollowsTheMainWindow()
+{
+    QFETCH(bool, typed);
     QCOMPARE(c->lblAA->text(), QStringLiteral("AA normal text (4.5:1): Fail"));
     // Green from 119 to 118: #777677 passes AA on white.
-    m->sldGreen->setFocus();
-    QTest::keyClick(m->sldGreen, Qt::Key_Left);
+    if (typed) {
+        m->txtGreen->selectAll();
+        QTest::keyClicks(m->txtGreen, QStringLiteral("118"));
+    } else {
+        m->sldGreen->setFocus();
+        QTest::keyClick(m->sldGreen, Qt::Key_Left);
+    }
     QCOMPARE(m->sldGreen->value(), 118);
     QCOMPARE(c->lblTextCode->text(), QStringLiteral("#777677"));
     QCOMPARE(sampleText(), QColor(0x77, 0x76, 0x77));
@@ -230,6 +245,21 @@ void tst_frmcontrast::pickIntoTheBackground()
     QCOMPARE(c->statusText(), status);
     QCOMPARE(messages.messages.size(), ending == Ending::Fail ? 1 : 0);
     QCOMPARE(m->txtRed->text(), QStringLiteral("119"));
+}
+
+void tst_frmcontrast::noPickWhileTheMainWindowPicks()
+{
+    int made = 0;
+    screenPicker::setFactory([&made](QObject *parent) {
+        ++made;
+        return std::make_unique<TestPicker>(parent);
+    });
+    m->mnuPick->trigger();
+    QVERIFY(m->picking());
+    QTest::mouseClick(c->cmdPick, Qt::LeftButton);
+    QCOMPARE(made, 1);
+    QVERIFY(!c->picking());
+    m->cancelPick();
 }
 
 void tst_frmcontrast::backgroundStaysWhenClosed()
