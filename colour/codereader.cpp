@@ -107,12 +107,18 @@ std::optional<ReadCode> readHash(QStringView code)
     case 3:
     case 4: {
         auto doubled = [&](int i) { return hexDigit(digits[i]) * 17; };
-        return made(doubled(0), doubled(1), doubled(2), code, order);
+        ReadCode read = made(doubled(0), doubled(1), doubled(2), code, order);
+        if (digits.size() == 4)
+            read.alpha = doubled(3) / 255.0;
+        return read;
     }
     case 6:
     case 8: {
         auto pair = [&](int i) { return hexDigit(digits[i]) * 16 + hexDigit(digits[i + 1]); };
-        return made(pair(0), pair(2), pair(4), code, order);
+        ReadCode read = made(pair(0), pair(2), pair(4), code, order);
+        if (digits.size() == 8)
+            read.alpha = pair(6) / 255.0;
+        return read;
     }
     default:
         return std::nullopt;
@@ -435,11 +441,20 @@ std::optional<double> hueDegrees(const Value &value)
     return degrees < 0 ? degrees + 360 : degrees;
 }
 
-// CSS holds an alpha to 0..1 (0%..100%): one beyond it is read, and dropped
-// like any other.
+// CSS holds an alpha to 0..1 (0%..100%): one beyond it is read, and held
+// there.
 bool alphaReadable(const Value &alpha)
 {
     return alpha.none || alpha.unit == Value::Unit::None || alpha.unit == Value::Unit::Percent;
+}
+
+// A readable alpha as a number from 0 to 1; "none" is 0.
+double alphaOf(const Value &alpha)
+{
+    if (alpha.none || std::isnan(alpha.number))
+        return 0;
+    const double number = alpha.unit == Value::Unit::Percent ? alpha.number / 100 : alpha.number;
+    return std::clamp(number, 0.0, 1.0);
 }
 
 // A component of lab(), lch(), oklab(), oklch() or color(): a number, or a
@@ -582,6 +597,12 @@ std::optional<ReadCode> readFunction(QStringView name, QStringView inside, QStri
     const Value &firstValue = read->values[0];
     const Value &second = read->values[1];
     const Value &third = read->values[2];
+    const double alpha = read->count == 4 ? alphaOf(read->values[3]) : 1.0;
+    const auto withAlpha = [alpha](std::optional<ReadCode> code) {
+        if (code)
+            code->alpha = alpha;
+        return code;
+    };
 
     switch (*family) {
     case Family::Rgb: {
@@ -590,7 +611,7 @@ std::optional<ReadCode> readFunction(QStringView name, QStringView inside, QStri
         const std::optional<double> blue = rgbComponent(third);
         if (!red || !green || !blue)
             return std::nullopt;
-        return made(*red, *green, *blue, code);
+        return withAlpha(made(*red, *green, *blue, code));
     }
     case Family::Hsl:
     case Family::Hwb: {
@@ -601,7 +622,7 @@ std::optional<ReadCode> readFunction(QStringView name, QStringView inside, QStri
             return std::nullopt;
         const Triple channels = *family == Family::Hsl ? channelsFromHsl(*hue, *one, *two)
                                                        : channelsFromHwb(*hue, *one, *two);
-        return made(channels[0], channels[1], channels[2], code);
+        return withAlpha(made(channels[0], channels[1], channels[2], code));
     }
     case Family::Lab:
     case Family::Lch:
@@ -639,7 +660,7 @@ std::optional<ReadCode> readFunction(QStringView name, QStringView inside, QStri
     }
     if (!one || !two || !three)
         return std::nullopt;
-    return readInSpace(space, {*one, *two, *three}, code);
+    return withAlpha(readInSpace(space, {*one, *two, *three}, code));
 }
 
 // "255 128 0" or "255, 128, 0": whole numbers, red, green, blue.

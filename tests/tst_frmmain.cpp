@@ -557,6 +557,8 @@ void tst_frmmain::menusCarryTheirCaptionsAndKeys_data()
                               << "&Paste Code" << QKeySequence("Ctrl+Shift+V");
     QTest::newRow("mnuPick") << "mnuPick"
                              << "Pick from &Screen" << QKeySequence("Ctrl+P");
+    QTest::newRow("mnuContrast") << "mnuContrast"
+                                 << "Co&ntrast..." << QKeySequence();
     QTest::newRow("mnuRead") << "mnuRead"
                              << "Readme" << QKeySequence("F1");
     QTest::newRow("mnuHP") << "mnuHP"
@@ -588,8 +590,8 @@ void tst_frmmain::menusCarryTheirCaptionsAndKeys()
 
 void tst_frmmain::editMenuHoldsItsItemsInOrder()
 {
-    // The four items of old, then a separator, Copy As, Paste Code and Pick
-    // from Screen.
+    // The four items of old, then a separator, Copy As, Paste Code, Pick
+    // from Screen and Contrast...
     QStringList names;
     for (QAction *action : m->mnuEdit->actions()) {
         names << (action->isSeparator() ? QStringLiteral("-")
@@ -597,7 +599,7 @@ void tst_frmmain::editMenuHoldsItsItemsInOrder()
                                         : action->objectName());
     }
     QCOMPARE(names, QStringList({"mnuCopy", "mnuCRGB", "mnuHex", "mnuHTML", "-", "mnuCopyAs",
-                                 "mnuPaste", "mnuPick"}));
+                                 "mnuPaste", "mnuPick", "mnuContrast"}));
     QStringList forms;
     for (QAction *action : m->mnuCopyAs->actions())
         forms << action->objectName();
