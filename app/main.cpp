@@ -9,6 +9,8 @@
 
 #include <QApplication>
 
+#include <memory>
+
 namespace {
 
 // Says on standard error why no display can be reached, if none can.
@@ -22,6 +24,16 @@ bool noDisplay(int &argc, char *argv[], const QStringList &arguments, const QStr
     return true;
 }
 
+// The application, whose own connection to the display fails as the check's
+// would have: the check's message and STATUS.
+std::unique_ptr<QApplication> startApplication(int &argc, char *argv[],
+                                               const QStringList &arguments, const QString &need,
+                                               int status)
+{
+    const platform::StartGuard guard(pickCommand::lostDisplayProblem(arguments, need), status);
+    return std::make_unique<QApplication>(argc, argv);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -30,9 +42,10 @@ int main(int argc, char *argv[])
     const CommandLine commandLine(arguments);
     if (commandLine.request() == CommandLine::Request::Pick) {
         platform::choose(argc, argv);
-        if (noDisplay(argc, argv, arguments, QStringLiteral("Picking a colour from the screen")))
+        const QString need = QStringLiteral("Picking a colour from the screen");
+        if (noDisplay(argc, argv, arguments, need))
             return pickStatus::couldNotPick;
-        QApplication app(argc, argv);
+        const auto app = startApplication(argc, argv, arguments, need, pickStatus::couldNotPick);
         return pickCommand::run(*commandLine.pickFormat());
     }
     if (commandLine.request() != CommandLine::Request::Run) {
@@ -41,9 +54,10 @@ int main(int argc, char *argv[])
         return commandLine.answer();
     }
     platform::choose(argc, argv);
-    if (noDisplay(argc, argv, arguments, QStringLiteral("The window")))
+    const QString need = QStringLiteral("The window");
+    if (noDisplay(argc, argv, arguments, need))
         return runStatus::noDisplay;
-    QApplication app(argc, argv);
+    const auto app = startApplication(argc, argv, arguments, need, runStatus::noDisplay);
     // Wayland desktops match the window to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(installation::applicationId);
     windowLifetime::takeOver();
@@ -56,7 +70,7 @@ int main(int argc, char *argv[])
     windowLifetime::keepsProgramRunning(&window);
     SessionEnd sessionEnd(&window);
     window.show();
-    int status = app.exec();
+    int status = QApplication::exec();
     // What a script reads from `colour=$(huevix --print)`. A code that did not
     // reach it is no success, though the colour is saved all the same.
     if (const std::optional<CodeFormat> format = commandLine.printFormat()) {

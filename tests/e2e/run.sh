@@ -254,4 +254,32 @@ expect_exit "the missing config.ini message with --print" 1
 [ ! -s "$printed" ] || fail "the program printed \"$(cat "$printed")\" without its config.ini"
 log "nothing was printed without config.ini"
 
+# A display that answers the program's check of it and refuses Qt's own
+# connection a moment later, as an X server that resets when its last client
+# leaves does: the start ends as without a display, with the check's message.
+cookie=$(xauth -f "$XAUTHORITY" list "$DISPLAY" | awk '{ print $3; exit }')
+refused_start() {
+    local what=$1 number
+    shift
+    : >"$work/once"
+    python3 "$source_dir/tests/e2e/displayonce.py" "$DISPLAY" >"$work/once" &
+    server_pids+=($!)
+    number_written() { grep -q '^[0-9][0-9]*$' "$work/once"; }
+    poll "$window_timeout" number_written || fail "no display that answers once"
+    number=$(cat "$work/once")
+    xauth -q -f "$XAUTHORITY" add ":$number" MIT-MAGIC-COOKIE-1 "$cookie"
+    prepare_run_folder
+    (cd "$run_dir" && DISPLAY=":$number" exec ./huevix "$@") >"$work/printed" 2>"$app_log" &
+    app_pid=$!
+    expect_exit "a start whose display refused Qt's connection" 3
+    local expected="huevix: $what needs a display, and the X display :$number cannot be opened."
+    [ "$(cat "$app_log")" = "$expected" ] ||
+        fail "the program said \"$(cat "$app_log")\", expected \"$expected\""
+    [ ! -s "$work/printed" ] || fail "the program printed \"$(cat "$work/printed")\""
+    log "$what: a display that refused Qt's connection ends with status 3 and the check's message"
+}
+refused_start "The window"
+refused_start "The window" --print
+refused_start "Picking a colour from the screen" --pick
+
 log "passed"
