@@ -38,12 +38,12 @@ test: build
 # inline checks on) under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Every report aborts the program, and no test takes an abort for an answer.
 # Leaks are checked in the unit tests, where the offscreen platform keeps
-# nothing of its own. The end-to-end tests leave them out: at exit Qt's
-# Wayland client, D-Bus and Mesa keep memory to the end of the process, and
-# those libraries have no frame pointers, so their leaks show as a frame or
-# two that a suppression could tell from ours only by hiding ours too. The
-# benchmarks measure the optimised build, and the fuzz targets already run
-# under both sanitizers in `make test`.
+# nothing of its own. The end-to-end tests leave them out: Qt's Wayland
+# client, its D-Bus thread and Mesa keep memory to the end of the process, and
+# as those libraries keep no frame pointers a report names only the library
+# that allocated (the clipboard keeper's own Wayland calls look the same), so
+# suppressing theirs would hide ours. The benchmarks measure the optimised
+# build, and the fuzz targets already run under both sanitizers in `make test`.
 SANITIZE := -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
 SANITIZER_ENV := UBSAN_OPTIONS=print_stacktrace=1:abort_on_error=1 ASAN_OPTIONS=abort_on_error=1
 test-debug: deps
