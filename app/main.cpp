@@ -13,24 +13,21 @@
 
 namespace {
 
-// Says on standard error why no display can be reached, if none can.
-bool noDisplay(int &argc, char *argv[], const QStringList &arguments, const QString &need)
-{
-    const QString problem = pickCommand::displayProblem(arguments, need);
-    if (problem.isEmpty())
-        return false;
-    QCoreApplication core(argc, argv);
-    writeLine(stderr, QCoreApplication::applicationName() + QStringLiteral(": ") + problem);
-    return true;
-}
-
-// The application, whose own connection to the display fails as the check's
+// The application, on a display that can be reached for what needs one (NEED);
+// none where there is none, and a line on standard error says why. Qt's own
+// connection to the display that fails all the same ends as the check's
 // would have: the check's message and STATUS.
-std::unique_ptr<QApplication> startApplication(int &argc, char *argv[],
-                                               const QStringList &arguments, const QString &need,
-                                               int status)
+std::unique_ptr<QApplication> startOnDisplay(int &argc, char *argv[], const QStringList &arguments,
+                                             const QString &need, int status)
 {
-    const platform::StartGuard guard(pickCommand::lostDisplayProblem(arguments, need), status);
+    const pickCommand::DisplayCheck check(arguments, need);
+    if (!check.problem().isEmpty()) {
+        QCoreApplication core(argc, argv);
+        writeLine(stderr, QCoreApplication::applicationName() + QStringLiteral(": ") +
+                              check.problem());
+        return nullptr;
+    }
+    const platform::StartGuard guard(check.lostProblem(), status);
     return std::make_unique<QApplication>(argc, argv);
 }
 
@@ -42,10 +39,11 @@ int main(int argc, char *argv[])
     const CommandLine commandLine(arguments);
     if (commandLine.request() == CommandLine::Request::Pick) {
         platform::choose(argc, argv);
-        const QString need = QStringLiteral("Picking a colour from the screen");
-        if (noDisplay(argc, argv, arguments, need))
+        const auto app = startOnDisplay(argc, argv, arguments,
+                                        QStringLiteral("Picking a colour from the screen"),
+                                        pickStatus::couldNotPick);
+        if (!app)
             return pickStatus::couldNotPick;
-        const auto app = startApplication(argc, argv, arguments, need, pickStatus::couldNotPick);
         return pickCommand::run(*commandLine.pickFormat());
     }
     if (commandLine.request() != CommandLine::Request::Run) {
@@ -54,10 +52,10 @@ int main(int argc, char *argv[])
         return commandLine.answer();
     }
     platform::choose(argc, argv);
-    const QString need = QStringLiteral("The window");
-    if (noDisplay(argc, argv, arguments, need))
+    const auto app =
+        startOnDisplay(argc, argv, arguments, QStringLiteral("The window"), runStatus::noDisplay);
+    if (!app)
         return runStatus::noDisplay;
-    const auto app = startApplication(argc, argv, arguments, need, runStatus::noDisplay);
     // Wayland desktops match the window to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(installation::applicationId);
     windowLifetime::takeOver();

@@ -23,9 +23,9 @@ namespace pickCommand {
 namespace {
 
 // Why the X display of that name (DISPLAY's where none is named) cannot be
-// opened, or an empty text. Without probe, why it could not be, whether or
-// not it can be now.
-QString xProblem(QByteArray name, const QString &need, bool probe)
+// opened, or an empty text; the connection that opened it is kept in KEPT.
+// Without probe, why it could not be, whether or not it can be now.
+QString xProblem(QByteArray name, const QString &need, bool probe, xcb_connection_t *&kept)
 {
     if (name.isEmpty())
         name = qgetenv("DISPLAY");
@@ -34,10 +34,11 @@ QString xProblem(QByteArray name, const QString &need, bool probe)
                QStringLiteral(" needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set.");
     if (probe) {
         xcb_connection_t *connection = xcb_connect(name.constData(), nullptr);
-        const bool failed = xcb_connection_has_error(connection) != 0;
-        xcb_disconnect(connection);
-        if (!failed)
+        if (xcb_connection_has_error(connection) == 0) {
+            kept = connection;
             return {};
+        }
+        xcb_disconnect(connection);
     }
     return need + QStringLiteral(" needs a display, and the X display %1 cannot be opened.")
                       .arg(QString::fromLocal8Bit(name));
@@ -75,7 +76,8 @@ QString waylandProblem(const QString &need, bool probe)
                       .arg(name);
 }
 
-QString problemWithDisplays(const QStringList &arguments, const QString &need, bool probe)
+QString problemWithDisplays(const QStringList &arguments, const QString &need, bool probe,
+                            xcb_connection_t *&kept)
 {
     // Qt's xcb platform opens the display -display names before DISPLAY's,
     // and a platform -platform names is the only one Qt tries.
@@ -99,7 +101,7 @@ QString problemWithDisplays(const QStringList &arguments, const QString &need, b
         // Options follow the platform's name: "wayland:nogl".
         platform.truncate(platform.indexOf(':') < 0 ? platform.size() : platform.indexOf(':'));
         if (platform == "xcb")
-            problem = xProblem(xDisplay, need, probe);
+            problem = xProblem(xDisplay, need, probe, kept);
         else if (platform.startsWith("wayland"))
             problem = waylandProblem(need, probe);
         else
@@ -113,14 +115,17 @@ QString problemWithDisplays(const QStringList &arguments, const QString &need, b
 
 } // namespace
 
-QString displayProblem(const QStringList &arguments, const QString &need)
+DisplayCheck::DisplayCheck(const QStringList &arguments, const QString &need)
+    : m_problem(problemWithDisplays(arguments, need, true, m_connection))
 {
-    return problemWithDisplays(arguments, need, true);
+    xcb_connection_t *none = nullptr;
+    m_lostProblem = problemWithDisplays(arguments, need, false, none);
 }
 
-QString lostDisplayProblem(const QStringList &arguments, const QString &need)
+DisplayCheck::~DisplayCheck()
 {
-    return problemWithDisplays(arguments, need, false);
+    if (m_connection)
+        xcb_disconnect(m_connection);
 }
 
 int run(CodeFormat format)
