@@ -23,8 +23,8 @@ std::unique_ptr<QApplication> startOnDisplay(int &argc, char *argv[], const QStr
     const pickCommand::DisplayCheck check(arguments, need);
     if (!check.problem().isEmpty()) {
         QCoreApplication core(argc, argv);
-        writeLine(stderr, QCoreApplication::applicationName() + QStringLiteral(": ") +
-                              check.problem());
+        writeLine(stderr,
+                  QCoreApplication::applicationName() + QStringLiteral(": ") + check.problem());
         return nullptr;
     }
     const platform::StartGuard guard(check.lostProblem(), status);

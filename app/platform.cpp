@@ -68,6 +68,12 @@ struct Guarded
     std::vector<HeldMessage> held;
 };
 
+// Qt gives no file, function or category where it has none.
+const char *orNull(const QByteArray &text)
+{
+    return text.isNull() ? nullptr : text.constData();
+}
+
 Guarded &guarded()
 {
     static Guarded state;
@@ -79,13 +85,14 @@ void holdOrEnd(QtMsgType type, const QMessageLogContext &context, const QString 
     Guarded &state = guarded();
     std::lock_guard lock(state.mutex);
     if (type == QtFatalMsg) {
-        writeLine(stderr, QCoreApplication::applicationName() + QStringLiteral(": ") + state.problem);
+        writeLine(stderr,
+                  QCoreApplication::applicationName() + QStringLiteral(": ") + state.problem);
         // Qt's start is cut short: nothing that expects a started
         // application may run now, at exit or otherwise.
         std::_Exit(state.status);
     }
-    state.held.push_back({type, context.file, context.line, context.function, context.category,
-                          text});
+    state.held.push_back(
+        {type, context.file, context.line, context.function, context.category, text});
 }
 
 } // namespace
@@ -113,8 +120,8 @@ StartGuard::~StartGuard()
         held.swap(state.held);
     }
     for (const HeldMessage &message : held) {
-        const QMessageLogContext context(message.file.data(), message.line,
-                                         message.function.data(), message.category.data());
+        const QMessageLogContext context(orNull(message.file), message.line,
+                                         orNull(message.function), orNull(message.category));
         qt_message_output(message.type, context, message.text);
     }
 }
