@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-#include <QtGlobal>
 
 // Where the program runs: the Qt platform it asks for, and what that platform
 // lets it do with the main window's place.
