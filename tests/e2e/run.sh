@@ -263,7 +263,7 @@ cookie=$(xauth -f "$XAUTHORITY" list "$DISPLAY" | awk '{ print $3; exit }')
 # ours ("once" refuses every client after the first).
 front_display() {
     : >"$work/front"
-    python3 "$source_dir/tests/e2e/displayonce.py" "$DISPLAY" "$1" >"$work/front" &
+    python3 "$source_dir/tests/e2e/frontdisplay.py" "$DISPLAY" "$1" >"$work/front" &
     server_pids+=($!)
     number_written() { grep -q '^[0-9][0-9]*$' "$work/front"; }
     poll "$window_timeout" number_written || fail "no display in front of $DISPLAY"

@@ -2,7 +2,7 @@
 """An X display in front of a real one that refuses clients the way an X
 server that resets when its last client leaves refuses them for a moment.
 
-    displayonce.py DISPLAY once|reset
+    frontdisplay.py DISPLAY once|reset
 
 Takes the first free display number, as an X server does (its lock file and
 its socket), prints it, and hands connections through to the server of
@@ -28,7 +28,7 @@ def take_free_number():
         os.write(fd, f"{os.getpid():10d}\n".encode())
         os.close(fd)
         return number, lock
-    sys.exit("displayonce: no free display number")
+    sys.exit("frontdisplay: no free display number")
 
 
 class Display:
