@@ -208,6 +208,11 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     Form_Load();
 }
 
+frmMain::~frmMain()
+{
+    windowLifetime::detachControls(this);
+}
+
 void frmMain::buildControls()
 {
     auto *client = new QWidget(this);

@@ -29,6 +29,7 @@ class frmMain : public QMainWindow
     Q_OBJECT
 public:
     explicit frmMain(QWidget *parent = nullptr);
+    ~frmMain() override;
 
     // False when the window could not load its state; it must not be shown then.
     bool loaded() const { return m_loaded; }

@@ -485,6 +485,12 @@ void TestCommandLine::withoutAReachableDisplay_data()
     QTest::newRow("the window, Wayland platform with an option")
         << QStringList{x} << QStringList{"-platform", "wayland:nofoo"} << QString()
         << QStringLiteral("The window");
+    QTest::newRow("the window, X platform with an option")
+        << QStringList{} << QStringList{"-platform", "xcb:foo"}
+        << QStringLiteral("neither DISPLAY nor") << QStringLiteral("The window");
+    QTest::newRow("X platform with an option")
+        << QStringList{} << QStringList{"--pick", "-platform", "xcb:foo"}
+        << QStringLiteral("neither DISPLAY nor") << pick;
     // The window's start, as plain and as a colour dialog, tries the same.
     const QString window = QStringLiteral("The window");
     QTest::newRow("the window, X display only")

@@ -37,6 +37,7 @@ private slots:
     void redFieldTakesNoFourthCharacter();
     void textThatIsNoNumberIsPutRightWhenEditingEnds_data();
     void textThatIsNoNumberIsPutRightWhenEditingEnds();
+    void destroyingTheWindowRunsNoneOfItsHandlers();
     void sliderKeysRefreshOnlyTheirRow();
     void draggingShowsEachStepAtOnce();
     void codesUseTheFieldTexts_data();
@@ -364,6 +365,20 @@ void tst_frmmain::textThatIsNoNumberIsPutRightWhenEditingEnds()
     QCOMPARE(views(Component::Blue).swatch, QColor(0, 0, blue));
     QCOMPARE(sampleColour(), QColor(255, 255, blue));
     QCOMPARE(m->statusLine(), statusText(255, 255, blue));
+}
+
+// Qt closes a window that is still shown in ~QWidget, after frmMain is gone,
+// and the field with the focus ends its editing there. Putting its text right
+// then would be frmMain's code running on a half-destroyed window.
+void tst_frmmain::destroyingTheWindowRunsNoneOfItsHandlers()
+{
+    showActive();
+    m->txtBlue->setFocus();
+    m->txtBlue->selectAll();
+    QTest::keyClicks(m->txtBlue, QStringLiteral("abc"));
+    QSignalSpy rewritten(m->txtBlue, &QLineEdit::textChanged);
+    m.reset();
+    QCOMPARE(rewritten.count(), 0);
 }
 
 void tst_frmmain::sliderKeysRefreshOnlyTheirRow()

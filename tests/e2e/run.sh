@@ -254,4 +254,51 @@ expect_exit "the missing config.ini message with --print" 1
 [ ! -s "$printed" ] || fail "the program printed \"$(cat "$printed")\" without its config.ini"
 log "nothing was printed without config.ini"
 
+# Displays in front of ours that refuse clients as an X server does that
+# resets when its last client leaves. The program's check of its display may
+# be such a server's only client: the check's connection stays open until Qt
+# has its own, so the start goes on.
+cookie=$(xauth -f "$XAUTHORITY" list "$DISPLAY" | awk '{ print $3; exit }')
+# front_display once|reset: sets $front to the number of a display in front of
+# ours ("once" refuses every client after the first).
+front_display() {
+    : >"$work/front"
+    python3 "$source_dir/tests/e2e/frontdisplay.py" "$DISPLAY" "$1" >"$work/front" &
+    server_pids+=($!)
+    number_written() { grep -q '^[0-9][0-9]*$' "$work/front"; }
+    poll "$window_timeout" number_written || fail "no display in front of $DISPLAY"
+    front=$(cat "$work/front")
+    xauth -q -f "$XAUTHORITY" add ":$front" MIT-MAGIC-COOKIE-1 "$cookie"
+}
+front_display reset
+prepare_run_folder
+# The display in front hands bytes on, not the file descriptors of Qt's
+# shared-memory images.
+(cd "$run_dir" && DISPLAY=":$front" QT_XCB_NO_MITSHM=1 exec ./huevix) >"$app_log" 2>&1 &
+app_pid=$!
+wait_for_window "Huevix 98"
+focus_window
+key ctrl+q
+expect_exit "File > Exit (Ctrl+Q) on a display that resets when its last client leaves"
+
+# A display that answers the check and then refuses Qt's own connection: the
+# start ends as without a display, with the check's message and status 3.
+refused_start() {
+    local what=$1
+    shift
+    front_display once
+    prepare_run_folder
+    (cd "$run_dir" && DISPLAY=":$front" exec ./huevix "$@") >"$work/printed" 2>"$app_log" &
+    app_pid=$!
+    expect_exit "a start whose display refused Qt's connection" 3
+    local expected="huevix: $what needs a display, and the X display :$front cannot be opened."
+    [ "$(cat "$app_log")" = "$expected" ] ||
+        fail "the program said \"$(cat "$app_log")\", expected \"$expected\""
+    [ ! -s "$work/printed" ] || fail "the program printed \"$(cat "$work/printed")\""
+    log "$what: a display that refused Qt's connection ends with status 3 and the check's message"
+}
+refused_start "The window"
+refused_start "The window" --print
+refused_start "Picking a colour from the screen" --pick
+
 log "passed"

@@ -286,16 +286,29 @@ sway_key() {
     done
 }
 
-# sway_focused: prints the title of the window that has sway's focus.
+# sway_focused [FIELD]: prints the title (or that field of sway's tree) of the
+# window that has sway's focus.
 sway_focused() {
     sway_run timeout -k "$stop_timeout" "$event_timeout" swaymsg -t get_tree -r | python3 -c '
 import json, sys
 def walk(node):
     if node.get("focused") and node.get("type") in ("con", "floating_con"):
-        print(node.get("name") or "")
+        print(node.get(sys.argv[1]) or "")
     for child in node.get("nodes", []) + node.get("floating_nodes", []):
         walk(child)
-walk(json.load(sys.stdin))'
+walk(json.load(sys.stdin))' "${1:-name}"
+}
+
+# expect_sway_app_id: the focused window, a Wayland client's, has the
+# installed desktop entry's ID as its app id, by which desktops match it to
+# the entry and its icon.
+expect_sway_app_id() {
+    local entry expected seen
+    entry=$(echo "$source_dir"/resources/install/*.desktop)
+    expected=$(basename "$entry" .desktop)
+    seen=$(sway_focused app_id) || fail "sway did not say which window has the focus"
+    [ "$seen" = "$expected" ] || fail "the window's app id is \"$seen\", expected \"$expected\""
+    log "the window's app id is $expected"
 }
 
 # wait_for_sway_focus TITLE: waits until the window with exactly that title,
