@@ -157,8 +157,8 @@ paste_code "0x0080FF"
 expect_shown "Pasted: 0x0080FF (blue, green, red)" 255 128 0
 paste_code "  'rgb(51, 102, 153)';"
 expect_shown "Pasted: rgb(51, 102, 153)" 51 102 153
-paste_code "RGB(256, 0, 0)"
-expect_shown "Not a colour code: RGB(256, 0, 0)" 51 102 153
+paste_code "256 0 0"
+expect_shown "Not a colour code: 256 0 0" 51 102 153
 paste_code $'hello\nworld'
 expect_shown "Not a colour code: hello↵world" 51 102 153
 # Megabytes come over the X clipboard in pieces (INCR); only their start
@@ -340,7 +340,7 @@ marked() {
 }
 marked
 refused_colour "Not a colour code for --colour: '#12345'." --color='#12345'
-refused_colour "Not a colour code for --colour: 'rgb(120%, 0, 0)'." --colour 'rgb(120%, 0, 0)' --print
+refused_colour "Not a colour code for --colour: '0x1000000'." --colour '0x1000000' --print
 refused_colour "Not a colour code for --colour: ''." --color=
 refused_colour "Not a colour code for --colour: 'red↵blue'." --colour $'red\nblue'
 refused_colour "Not a colour code for --colour: '$(printf '#%.0s' $(seq 40))...'." \
