@@ -149,6 +149,14 @@ def clipboard():
     return result.stdout if result.returncode == 0 else None
 
 
+def told_key(action):
+    """The key a screen reader tells for the action. Qt 6.8 tells a mnemonic
+    by the caption's letter as it is written ("Alt+n" for "Co&ntrast..."),
+    Qt 6.11 by the key's name ("Alt+N"); both are the one key."""
+    told = action.getKeyBinding(0)
+    return "Alt+" + told[4:].upper() if re.fullmatch(r"Alt\+.", told) else told
+
+
 def xdotool(*arguments):
     result = subprocess.run(["xdotool", *arguments], capture_output=True, text=True, timeout=10)
     return result.stdout.split() if result.returncode == 0 else []
@@ -208,13 +216,9 @@ def main_window(app):
         "About Huevix 98...": "",
     }
     for name, key in menus.items():
-        told = menu_item(app, name).queryAction().getKeyBinding(0)
-        # Qt 6.8 tells a mnemonic by the caption's letter as it is written
-        # ("Alt+n" for "Co&ntrast..."), Qt 6.11 by the key's name ("Alt+N").
-        if re.fullmatch(r"Alt\+.", told):
-            told = "Alt+" + told[4:].upper()
-        if told != key:
-            raise Failure(f'menu item "{name}" tells the key "{told}"')
+        action = menu_item(app, name).queryAction()
+        if told_key(action) != key:
+            raise Failure(f'menu item "{name}" tells the key "{action.getKeyBinding(0)}"')
     sample = find(frame, "label", "Mixed colour")
     if sample.description != "RGB:255 255 255 0x00FFFFFF":
         raise Failure(f'the sample says "{sample.description}" at start')
