@@ -61,20 +61,15 @@ man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/m
 log "desktop-file-validate, appstreamcli validate and man --warnings find nothing"
 
 # The man page lists exactly the options --help does.
-man_page="$work/man.txt"
-LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$prefix/share/man/man1/huevix.1" >"$man_page" 2>"$work/man.log" ||
-    { cat "$work/man.log" >&2; fail "man -l could not show the installed page"; }
 options_of() { grep -o -- '--\?\b[a-z][a-z]*\b' | grep -- '^-' | sort -u || true; }
 help_options=$("$prefix/bin/huevix" --help | grep '^ *-' | sed 's/^ *//; s/  .*//; s/<[A-Z]*>//g' | options_of)
-# An option's tag starts at the section's own indentation, its text further
-# in; groff indents a section by 5 columns since 1.24, by 7 before.
-man_options=$(awk '/^OPTIONS$/ { inside = 1; next }
-                   inside && /^[^ ]/ { exit }
-                   inside && NF { match($0, /^ */); if (!indent) indent = RLENGTH
-                                  if (RLENGTH == indent && substr($0, indent + 1, 1) == "-") print }' "$man_page" |
-    sed 's/\[=[A-Z]*\]//g; s/ [A-Z][A-Z]*//g' | options_of)
+# An option's line is the one that starts with it, whatever groff's margin
+# (7 columns up to groff 1.23, 5 from 1.24 on).
+man_options=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$prefix/share/man/man1/huevix.1" 2>/dev/null |
+    sed -n '/^OPTIONS/,/^[A-Z]/p' | grep '^ *-' | sed 's/\[=[A-Z]*\]//g; s/ [A-Z][A-Z]*//g' |
+    options_of)
 [ -n "$help_options" ] || fail "no options read from --help"
-[ -n "$man_options" ] || fail "no options read from the man page's OPTIONS: $(sed -n '/^OPTIONS$/,/^[^ ]/p' "$man_page" | head -n 8)"
+[ -n "$man_options" ] || fail "no options read from the man page's OPTIONS section"
 [ "$help_options" = "$man_options" ] ||
     fail "--help lists $(tr '\n' ' ' <<<"$help_options")but the man page $(tr '\n' ' ' <<<"$man_options")"
 log "the man page lists the options of --help: $(tr '\n' ' ' <<<"$help_options")"
@@ -90,7 +85,8 @@ fish_lists=$(grep -o -- "-a '[^']*'" "$prefix/share/fish/vendor_completions.d/hu
     sed "s/^-a '//; s/'\$//")
 zsh_list=$(sed -n "/^formats=(/,/)$/p" "$prefix/share/zsh/site-functions/_huevix" |
     grep -o "'[a-z]*:" | tr -d "':" | tr '\n' ' ')
-man_text=$(sed -n '/^OPTIONS/,/^EXIT/p' "$man_page" | tr -s ' \n' '  ')
+man_text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$prefix/share/man/man1/huevix.1" 2>/dev/null |
+    sed -n '/^OPTIONS/,/^EXIT/p' | tr -s ' \n' '  ')
 while IFS= read -r list; do
     [ "$(words <<<"$list")" = "$help_formats" ] ||
         fail "a completion offers the formats '$list', --help names $(tr '\n' ' ' <<<"$help_formats")"
