@@ -150,7 +150,12 @@ fi
 cd "$root"
 pivot_root . .
 umount -l .
-exec /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 "$@"
+# This shell, the first process of the namespace, stays to collect the
+# processes that others left behind (a program that forked its clipboard
+# keeper off, say), as init does: a command in its place would leave them
+# as zombies, which still count as running. (Alone as the last command,
+# bash would exec it.)
+/usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 "$@" || exit $?
 '
 
 # enter_root online|offline COMMAND...: runs COMMAND inside as root, in
