@@ -66,7 +66,7 @@ fresh_base() {
         mirror=$(archive_uri | head -n 1)
         [ -n "$mirror" ] || fail "this machine's apt knows no source of Debian's own packages (apt-get update first)"
         script=$(debootstrap_script)
-        log "debootstrap --variant=minbase $suite from $mirror${script:+ (its script: $script)} (kept in $base)"
+        log "debootstrap --variant=minbase $suite from $mirror$([ "$script" = "$suite" ] || echo " by $script's script") (kept in $base)"
         rm -rf --one-file-system "$base"
         debootstrap --variant=minbase --keyring=/usr/share/keyrings/debian-archive-keyring.gpg \
             "$suite" "$base" "$mirror" "/usr/share/debootstrap/scripts/$script" \
@@ -91,14 +91,10 @@ release_root() {
     fi
     rm -rf --one-file-system "$root"
 }
-fresh_cleanup() {
-    release_root
-}
-
 # fresh_root: a fresh copy of the base in $root, its package lists updated.
 fresh_root() {
     fresh_base
-    trap fresh_cleanup EXIT
+    trap release_root EXIT
     trap 'exit 130' INT TERM
     release_root
     cp -a "$base" "$root"
