@@ -444,10 +444,14 @@ void tst_frmTextEd::realDialogKeepsTheCurrentFolder()
         poll.stop();
         objectName = dialog->objectName();
         filters = dialog->nameFilters();
-        selectedFilter = dialog->selectedNameFilter();
-        if (auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+        // What the dialog shows as chosen. selectedNameFilter() cannot tell it
+        // the same way on every Qt: with the details hidden, Qt 6.4 returns the
+        // shown name and later Qt the whole filter.
+        if (auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))) {
+            selectedFilter = combo->currentText();
             for (int i = 0; i < combo->count(); ++i)
                 shown << combo->itemText(i);
+        }
         // The patterns are what the last parentheses hold, as Qt reads them.
         const QRegularExpressionMatch patterns =
             QRegularExpression(QStringLiteral("\\(([^()]*)\\)$")).match(filters.value(0));
