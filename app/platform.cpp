@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstdlib>
+
 namespace platform {
 
 QByteArray preferred(const QProcessEnvironment &environment, const QStringList &arguments)
@@ -37,6 +39,14 @@ void choose(int argc, char *argv[])
 bool reportsWindowPlace(QStringView platformName)
 {
     return !platformName.startsWith(QLatin1String("wayland"));
+}
+
+std::optional<QPoint> placementOffset(QPoint asked, QPoint reported, const QMargins &frame)
+{
+    const QPoint offset = asked - reported;
+    if (std::abs(offset.x()) > frame.left() || std::abs(offset.y()) > frame.top())
+        return std::nullopt;
+    return offset;
 }
 
 } // namespace platform
