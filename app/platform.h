@@ -4,6 +4,7 @@
 #include <QMargins>
 #include <QPoint>
 #include <QProcessEnvironment>
+#include <QString>
 #include <QStringList>
 #include <QStringView>
 
@@ -34,9 +35,28 @@ bool reportsWindowPlace(QStringView platformName);
 // frames at all (weston 10's did not), counts its invisible shadow into the
 // frame but places the frame it draws at the place asked for, so every place
 // read back is the shadow's width up and left of the place that opens the
-// window there again. An offset
-// beyond the frame's width is the window manager's own choice of place (or
-// one on its way there), not a reading of the place asked for: none then.
+// window there again. An offset beyond the frame's width is the window
+// manager's own choice of place (or one on its way there), not a reading of
+// the place asked for: none then.
 std::optional<QPoint> placementOffset(QPoint asked, QPoint reported, const QMargins &frame);
+
+// Qt opens the display again while the application starts, a moment after
+// the program's own check reached it, and ends the program with a fatal
+// message and an abort where that connection fails. While a StartGuard lives,
+// that failure ends as the check's does: "NAME: PROBLEM" on standard error
+// and the exit status. Qt's other messages meanwhile are held back and passed
+// on when the guard ends, so that a failed start says only why. An empty
+// PROBLEM leaves Qt's own handling as it is.
+class StartGuard
+{
+public:
+    StartGuard(const QString &problem, int status);
+    ~StartGuard();
+    StartGuard(const StartGuard &) = delete;
+    StartGuard &operator=(const StartGuard &) = delete;
+
+private:
+    bool m_active;
+};
 
 } // namespace platform
