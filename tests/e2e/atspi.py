@@ -206,9 +206,11 @@ def main_window(app):
         "Marvane Homepage": "", "Dorvis' Homepage": "", "Check Config.INI...": "",
         "About Huevix 98...": "",
     }
+    # The letter's case says nothing of the key: Qt 6.11 tells "Alt+N" for
+    # "Co&ntrast..." where Qt 6.4 and 6.8 tell "Alt+n".
     for name, key in menus.items():
         action = menu_item(app, name).queryAction()
-        if action.getKeyBinding(0) != key:
+        if action.getKeyBinding(0).casefold() != key.casefold():
             raise Failure(f'menu item "{name}" tells the key "{action.getKeyBinding(0)}"')
     sample = find(frame, "label", "Mixed colour")
     if sample.description != "RGB:255 255 255 0x00FFFFFF":
