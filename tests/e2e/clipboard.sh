@@ -11,7 +11,7 @@ set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 programs HUEVIX CLOSEWINDOW CLIPBOARD_MANAGER -- "$@"
-needs xvfb xauth xdotool xclip x11-utils
+needs xvfb xauth xdotool xclip x11-utils x11-xserver-utils
 
 # alive PID: the process runs; one that has ended but is not yet reaped by
 # whoever adopted it does not count.

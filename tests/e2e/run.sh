@@ -14,7 +14,7 @@ set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 programs HUEVIX CLOSEWINDOW -- "$@"
-needs xvfb xauth xdotool xclip x11-utils
+needs xvfb xauth xdotool xclip x11-utils x11-xserver-utils
 
 private_environment
 start_xserver
