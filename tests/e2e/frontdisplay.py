@@ -31,6 +31,21 @@ def take_free_number():
     sys.exit("frontdisplay: no free display number")
 
 
+def connect_to_server(number):
+    # Linux X servers listen on an abstract socket beside the one in
+    # /tmp/.X11-unix, as libxcb tries them: the abstract one stays reachable
+    # where the folder's socket is not (a fresh system's /tmp made anew
+    # while the server runs, another session's private folder).
+    for address in (f"\0{SOCKETS}/X{number}", f"{SOCKETS}/X{number}"):
+        server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            server.connect(address)
+            return server
+        except OSError:
+            server.close()
+    sys.exit(f"frontdisplay: the X server of :{number} takes no connection")
+
+
 class Display:
     """Hands every byte on as it comes, in one thread that never blocks: a
     client that left is seen as gone before the next one is looked at."""
@@ -124,8 +139,7 @@ class Display:
             client.close()
             self.stop_listening()
             return
-        server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        server.connect(f"{SOCKETS}/X{self.target}")
+        server = connect_to_server(self.target)
         for end, peer in ((client, server), (server, client)):
             end.setblocking(False)
             self.peers[end] = peer
