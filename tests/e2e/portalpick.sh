@@ -148,10 +148,11 @@ start_session() {
     # The portal it starts reads its portal files from there.
     cancel_bus=$(XDG_DESKTOP_PORTAL_DIR="$portal/portals" start_bus cancel-bus)
     # There the portal runs before the program, as in a desktop session, where
-    # the desktop has started it: Qt 6.11 answers the portal's start during
-    # its own first call to it with a registration under the program's
-    # desktop file name, empty outside the window, which the portal refuses
-    # with a warning on standard error, where the cancel must leave nothing.
+    # the desktop has started it: when Qt 6.11's own first call to the portal
+    # starts it, Qt registers the program with it again under its desktop
+    # file name (empty outside the window, else already registered), which the
+    # portal refuses, and Qt says so on standard error, where a cancel must
+    # leave nothing.
     sway_run dbus-send --bus="$cancel_bus" --print-reply=literal --reply-timeout=$((window_timeout * 1000)) \
         --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.StartServiceByName \
         string:org.freedesktop.portal.Desktop uint32:0 >/dev/null || fail "the portal did not start"
