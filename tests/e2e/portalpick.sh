@@ -27,7 +27,7 @@ programs HUEVIX -- "$@"
 # only where some backend offers Access as well: the wlroots backend has none,
 # the GTK one has.
 needs sway swaybg xwayland qt6-wayland xdg-desktop-portal xdg-desktop-portal-wlr \
-    xdg-desktop-portal-gtk grim pipewire dbus-daemon wtype wl-clipboard xdotool xclip \
+    xdg-desktop-portal-gtk grim pipewire dbus-daemon dbus-bin wtype wl-clipboard xdotool xclip \
     imagemagick python3 python3-gi
 source "$source_dir/tests/e2e/sway.sh"
 
@@ -147,6 +147,15 @@ start_session() {
     bare_bus=$(start_bus bare-bus)
     # The portal it starts reads its portal files from there.
     cancel_bus=$(XDG_DESKTOP_PORTAL_DIR="$portal/portals" start_bus cancel-bus)
+    # There the portal runs before the program, as in a desktop session, where
+    # the desktop has started it: when Qt 6.11's own first call to the portal
+    # starts it, Qt registers the program with it again under its desktop
+    # file name (empty outside the window, else already registered), which the
+    # portal refuses, and Qt says so on standard error, where a cancel must
+    # leave nothing.
+    sway_run dbus-send --bus="$cancel_bus" --print-reply=literal --reply-timeout=$((window_timeout * 1000)) \
+        --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.StartServiceByName \
+        string:org.freedesktop.portal.Desktop uint32:0 >/dev/null || fail "the portal did not start"
     export DBUS_SESSION_BUS_ADDRESS=$portal_bus
     route_to_sway xdotool xclip timeout
 }
@@ -400,10 +409,10 @@ window_cannot_pick() {
     log "on $platform Pick from Screen $why: a message, and nothing changed"
 }
 
-# sway_pixel X Y: the HTML code of what sway's output shows at X, Y, as grim
-# reads it.
+# sway_pixel X Y [SCALE]: the HTML code of what sway's output shows at X, Y,
+# as grim reads it, at SCALE if told.
 sway_pixel() {
-    sway_run grim -g "$1,$2 1x1" -t ppm - 2>/dev/null | convert ppm:- -depth 8 txt:- 2>/dev/null |
+    sway_run grim ${3:+-s "$3"} -g "$1,$2 1x1" -t ppm - 2>/dev/null | convert ppm:- -depth 8 txt:- 2>/dev/null |
         grep -o '#[0-9A-F]\{6\}' | head -n 1
 }
 
@@ -479,7 +488,9 @@ DBUS_SESSION_BUS_ADDRESS=$bare_bus window_cannot_pick wayland "11,20 1x1" "witho
 # At scale 2 xdg-desktop-portal-wlr 0.7 fails every pick ("Operation not
 # permitted" in the portal's log), and the portal answers "ended otherwise":
 # the program says that the portal, which is there, could not pick. A backend
-# that picks there gives a colour of the picture.
+# that picks there gives what sway's output shows at that point:
+# xdg-desktop-portal-wlr 0.8 reads it with grim at scale 1, which blends the
+# output's pixels there into one.
 sway_run timeout -k "$stop_timeout" "$event_timeout" swaymsg -q output HEADLESS-1 scale 2 ||
     fail "sway could not scale its output"
 scaled_pick() {
@@ -491,9 +502,10 @@ scaled_pick() {
         expect_could_not_pick
         log "on ${QT_QPA_PLATFORM:-xcb} at scale 2 huevix --pick said the portal could not pick"
     else
-        [ "$pick_status" -eq 0 ] &&
-            grep -qxE '#(336699|993366|669933|1E2D3C|C0FFEE|200A40)' <<<"$pick_output" ||
-            portal_fail "huevix --pick at scale 2 ended with status $pick_status, printing \"$pick_output\""
+        local shown
+        shown=$(sway_pixel 10 20 1)
+        [ "$pick_status" -eq 0 ] && [ -n "$shown" ] && [ "$pick_output" = "$shown" ] ||
+            portal_fail "huevix --pick at scale 2 ended with status $pick_status, printing \"$pick_output\", where sway shows \"$shown\""
         log "on ${QT_QPA_PLATFORM:-xcb} at scale 2 huevix --pick read $pick_output"
     fi
 }
