@@ -224,13 +224,15 @@ expect_reader_end() {
     reader_pid=
 }
 
-# wait_for_window TITLE: sets $window to the shown top-level window with
-# exactly that title. Gives up at once when the program has ended.
+# wait_for_window TITLE: sets $window to the program's shown top-level window
+# with exactly that title. Gives up at once when the program has ended.
 wait_for_window() {
     local title=$1 ids=
+    # The program's own: from GNOME 44 on, Mutter draws title bars in a client
+    # of its own (mutter-x11-frames), whose frame window bears the same title.
     shown_or_ended() {
         app_running || return 0
-        ids=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)
+        ids=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$title\$" 2>/dev/null)
     }
     poll "$window_timeout" shown_or_ended ||
         fail "no window \"$title\" was shown within ${window_timeout}s"
