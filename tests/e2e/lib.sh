@@ -418,9 +418,14 @@ clipboard_holders() {
     while read -r pid; do
         [ "$pid" != "${other_copy:-}" ] || continue
         exe=$(readlink "/proc/$pid/exe" 2>/dev/null) || continue
-        case $exe in
-        */wl-copy | "$(dirname "$huevix")/huevix-clipboard") echo "$pid ${exe##*/}" ;;
-        esac
+        # The keeper is known by its file, not by the path to it: a process
+        # in another mount namespace (sway's, say) shows its path from that
+        # namespace's root, which is not ours where the tests run chrooted.
+        if [ "/proc/$pid/exe" -ef "$(dirname "$huevix")/huevix-clipboard" ]; then
+            echo "$pid huevix-clipboard"
+        elif [ "${exe##*/}" = wl-copy ]; then
+            echo "$pid wl-copy"
+        fi
     done
     return 0
 }

@@ -119,10 +119,14 @@ sway_command() {
     sway_environment
     sway_argv=()
     if $sway_as_root; then
-        sway_argv=(nsenter --target="$sway_pid" --mount --wd="$PWD" --
+        # Entering a mount namespace moves a process to the namespace's root,
+        # which is not the test's own where the test runs chrooted (in a
+        # fresh system made for the tests): the root is sway's, and the
+        # current folder is found from there.
+        sway_argv=(nsenter --target="$sway_pid" --mount --root --
             setpriv --reuid="$sway_user" --regid="$sway_user" --init-groups --)
     fi
-    sway_argv+=(env "${env_vars[@]}")
+    sway_argv+=(env --chdir="$PWD" "${env_vars[@]}")
 }
 
 # sway_run COMMAND...: runs COMMAND as a client of the session.
