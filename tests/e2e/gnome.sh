@@ -328,10 +328,15 @@ ask_pick() {
 }
 
 # answer_picker ANSWER: clicks (click) or presses Escape (Escape) in the
-# shell's picker that ask_pick brought up, until the portal answers.
+# shell's picker that ask_pick brought up, until the portal answers. The
+# picker first samples the pixel under the pointer, and a click while that
+# sample is under way picks nothing and cancels (GNOME Shell 43 to 50 alike;
+# on GNOME 48 here the sample takes long enough to be met): X programs cannot
+# see it end, so a click comes only after a second without an answer.
 answer_picker() {
     local deadline=$((SECONDS + event_timeout))
     answered() { [ "$(portal_answers)" -gt "$answers_before" ]; }
+    [ "$1" != click ] || ! poll 1 answered || return 0
     until answered; do
         [ "$SECONDS" -lt "$deadline" ] || shell_log_fail "the portal did not answer $1 in the shell's picker"
         if [ "$1" = click ]; then
