@@ -4,11 +4,12 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 RUN_DIR := $(BUILD)/run
 RELEASE_BUILD := $(BUILD)/release
+DEBUG_BUILD := $(BUILD)/debug
 DIST_DIR := $(abspath $(BUILD))/dist
 # The debootstrapped Debian 12 that dist-check and deb-check share.
 FRESH_DIR := $(abspath $(BUILD))/fresh-debian
 
-.PHONY: all build deps configure run test bench dist dist-check deb deb-check clean
+.PHONY: all build deps configure run test test-debug bench dist dist-check deb deb-check clean
 
 all: build
 
@@ -32,6 +33,24 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE bench
+
+# The unit and end-to-end tests again, in a Debug build of their own (Qt's
+# inline checks on) under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Every report aborts the program, and no test takes an abort for an answer.
+# Leaks are checked in the unit tests, where the offscreen platform keeps
+# nothing of its own. The end-to-end tests leave them out: Qt's Wayland
+# client, its D-Bus thread and Mesa keep memory to the end of the process, and
+# as those libraries keep no frame pointers a report names only the library
+# that allocated (the clipboard keeper's own Wayland calls look the same), so
+# suppressing theirs would hide ours. The benchmarks measure the optimised
+# build, and the fuzz targets already run under both sanitizers in `make test`.
+SANITIZE := -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+SANITIZER_ENV := UBSAN_OPTIONS=print_stacktrace=1:abort_on_error=1 ASAN_OPTIONS=abort_on_error=1
+test-debug: deps
+	@cmake -S . -B $(DEBUG_BUILD) -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS=$(SANITIZE)" >/dev/null
+	@cmake --build $(DEBUG_BUILD) -j $(JOBS) -- --no-print-directory
+	cd $(DEBUG_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) -LE 'bench|fuzz' -E '^e2e'
+	cd $(DEBUG_BUILD) && $(SANITIZER_ENV):detect_leaks=0 ctest --output-on-failure -j $(JOBS) -R '^e2e'
 
 bench: build
 	cd $(BUILD) && ctest -L bench --output-on-failure --verbose

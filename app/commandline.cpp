@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 
 #include "app/settings.h"
+#include "colour/contrast.h"
 
 #include <QCoreApplication>
 
@@ -21,6 +22,7 @@ const QString colorName = QStringLiteral("color");
 // What an error shows of a code it could not read.
 constexpr qsizetype shownCodeLength = 40;
 const QString pickName = QStringLiteral("pick");
+const QString contrastName = QStringLiteral("contrast");
 
 // "rgb, hex, html, ..." and "rgb, hex or html ...": every format the program
 // writes, in the order of its table.
@@ -93,6 +95,35 @@ QStringList withFormatDefaults(QStringList arguments)
     return arguments;
 }
 
+// --contrast takes two codes, TEXT and BACKGROUND, which the parser cannot
+// give one option: TEXT stays its value ("--contrast=TEXT") and BACKGROUND,
+// the argument after it, is taken out here. Both are taken as they are, even
+// one that starts with '-'. Gives whether each --contrast had both.
+bool takeContrastBackground(QStringList &arguments, QString *background)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString argument = arguments.at(i);
+        if (argument == QLatin1String("--"))
+            break;
+        if (isOption(argument, colourName) || isOption(argument, colorName)) {
+            ++i;
+            continue;
+        }
+        const bool bare = isOption(argument, contrastName);
+        const bool withText = argument.startsWith(QLatin1String("--") + contrastName + u'=') ||
+                              argument.startsWith(QLatin1Char('-') + contrastName + u'=');
+        if (!bare && !withText)
+            continue;
+        const qsizetype codes = bare ? 2 : 1;
+        if (i + codes >= arguments.size())
+            return false;
+        if (bare)
+            arguments[i] = QLatin1String("--") + contrastName + u'=' + arguments.takeAt(i + 1);
+        *background = arguments.takeAt(i + 1);
+    }
+    return true;
+}
+
 // The format named after an option, or what is wrong with it.
 std::optional<CodeFormat> formatOf(const QCommandLineParser &parser, const QString &option,
                                    QString *error)
@@ -145,6 +176,17 @@ CommandLine::CommandLine(const QStringList &arguments)
                        "1: cancelled, 2: a mistake on the command line, 3: could not pick "
                        "(the reason on standard error)."),
         QStringLiteral("FORMAT")));
+    // The parser writes one value name between < and >; this one names two.
+    m_parser.addOption(QCommandLineOption(
+        contrastName,
+        QStringLiteral("Open no window: print how well TEXT reads on BACKGROUND, both any code "
+                       "--colour takes, as one line such as \"4.47:1 AA fail, AA-large pass, "
+                       "AAA fail, AAA-large fail, graphics pass; APCA Lc 71.1\": WCAG 2's "
+                       "contrast ratio cut to two decimals, its five checks, and APCA's Lc of "
+                       "the WCAG 3 drafts. A TEXT with alpha is drawn over BACKGROUND first; "
+                       "BACKGROUND must be opaque. Exit status 0: AA for normal text passes, "
+                       "1: it fails, 2: a mistake on the command line."),
+        QStringLiteral("TEXT> <BACKGROUND")));
     for (const auto &[name, takesValue] : qtOptions) {
         QCommandLineOption option{QString::fromLatin1(name)};
         if (takesValue)
@@ -153,7 +195,16 @@ CommandLine::CommandLine(const QStringList &arguments)
         m_parser.addOption(option);
     }
 
-    if (!m_parser.parse(withFormatDefaults(arguments))) {
+    // The codes after --contrast first, so that no other option's default
+    // takes one of them.
+    QStringList parsed = arguments;
+    QString contrastBackground;
+    if (!takeContrastBackground(parsed, &contrastBackground)) {
+        m_request = Request::Error;
+        m_error = QStringLiteral("--contrast takes two codes: TEXT and BACKGROUND.");
+        return;
+    }
+    if (!m_parser.parse(withFormatDefaults(parsed))) {
         m_request = Request::Error;
         m_error = m_parser.errorText();
         return;
@@ -170,6 +221,10 @@ CommandLine::CommandLine(const QStringList &arguments)
         m_request = Request::Error;
         m_error = QStringLiteral("Unexpected argument '%1'.")
                       .arg(m_parser.positionalArguments().constFirst());
+        return;
+    }
+    if (m_parser.isSet(contrastName)) {
+        readContrast(m_parser.value(contrastName), contrastBackground);
         return;
     }
     if (m_parser.isSet(pickName) && m_parser.isSet(printName)) {
@@ -205,6 +260,38 @@ CommandLine::CommandLine(const QStringList &arguments)
     }
 }
 
+void CommandLine::readContrast(const QString &textCode, const QString &backgroundCode)
+{
+    m_request = Request::Error;
+    for (const QString &other : {printName, colourName, pickName}) {
+        if (m_parser.isSet(other)) {
+            m_error =
+                QStringLiteral("--contrast opens no window, so it cannot take --%1.").arg(other);
+            return;
+        }
+    }
+    const std::optional<ReadCode> text = readColourCode(textCode);
+    const std::optional<ReadCode> background = readColourCode(backgroundCode);
+    for (const auto &[read, code] : {std::pair{&text, &textCode}, {&background, &backgroundCode}}) {
+        if (!*read) {
+            m_error = QStringLiteral("Not a colour code for --contrast: '%1'.")
+                          .arg(oneLinePreview(*code, shownCodeLength));
+            return;
+        }
+    }
+    if (background->alpha < 1) {
+        m_error = QStringLiteral("The background '%1' of --contrast is not opaque: what lies "
+                                 "beneath it is unknown.")
+                      .arg(oneLinePreview(backgroundCode.trimmed(), shownCodeLength));
+        return;
+    }
+    const ColourValue under = RGB(background->red, background->green, background->blue);
+    const ColourValue over =
+        blendedOver(RGB(text->red, text->green, text->blue), text->alpha, under);
+    m_contrast = contrastOf(over, under);
+    m_request = Request::Contrast;
+}
+
 QString CommandLine::usage() const
 {
     return m_parser.helpText();
@@ -224,6 +311,15 @@ int CommandLine::answer() const
         writeLine(stderr, QCoreApplication::applicationName() + QStringLiteral(": ") + m_error);
         std::fputs(usage().toLocal8Bit().constData(), stderr);
         return pickStatus::badCommandLine;
+    case Request::Contrast:
+        if (!writeLine(stdout, contrastLine(*m_contrast))) {
+            writeLine(stderr, QCoreApplication::applicationName() +
+                                  QStringLiteral(": The contrast could not be written to "
+                                                 "standard output."));
+            return contrastStatus::notWritten;
+        }
+        return m_contrast->passes(ContrastCheck::AaNormal) ? contrastStatus::passes
+                                                           : contrastStatus::fails;
     case Request::Run:
     case Request::Pick:
         break;

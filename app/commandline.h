@@ -2,6 +2,7 @@
 
 #include "colour/codereader.h"
 #include "colour/colour.h"
+#include "colour/contrast.h"
 
 #include <QCommandLineParser>
 #include <QString>
@@ -17,7 +18,7 @@
 class CommandLine
 {
 public:
-    enum class Request { Run, Pick, Help, Version, Error };
+    enum class Request { Run, Pick, Contrast, Help, Version, Error };
 
     // arguments[0] is the program, as in argv.
     explicit CommandLine(const QStringList &arguments);
@@ -35,17 +36,20 @@ public:
     QString error() const { return m_error; }
     QString usage() const;
 
-    // Answers Help, Version or Error on standard output or standard error and
+    // Answers Help, Version, Contrast or Error on standard output or standard error and
     // gives the exit status. The usage names the program as QCoreApplication
     // has it, so one must exist.
     int answer() const;
 
 private:
+    void readContrast(const QString &textCode, const QString &backgroundCode);
+
     QCommandLineParser m_parser;
     Request m_request = Request::Run;
     std::optional<CodeFormat> m_printFormat;
     std::optional<ReadCode> m_colour;
     std::optional<CodeFormat> m_pickFormat;
+    std::optional<Contrast> m_contrast;
     QString m_error;
 };
 
@@ -57,6 +61,15 @@ constexpr int cancelled = 1;
 constexpr int badCommandLine = 2;
 constexpr int couldNotPick = 3;
 } // namespace pickStatus
+
+// The exit statuses of --contrast, so that `huevix --contrast "$fg" "$bg" ||
+// echo "too faint"` works.
+namespace contrastStatus {
+constexpr int passes = 0;
+constexpr int fails = 1;
+// A mistake on the command line, or the line could not be written.
+constexpr int notWritten = 2;
+} // namespace contrastStatus
 
 // The exit statuses of the window's run besides 0, 1 (config.ini could not be
 // loaded, or --print could not write its line) and a mistake on the command line.

@@ -5,6 +5,7 @@
 #include "app/platform.h"
 #include "app/settings.h"
 #include "app/statefile.h"
+#include "contrast/frmContrast.h"
 #include "options/frmOptions.h"
 #include "pick/picker.h"
 #include "readme/frmTextEd.h"
@@ -207,6 +208,11 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     Form_Load();
 }
 
+frmMain::~frmMain()
+{
+    windowLifetime::detachControls(this);
+}
+
 void frmMain::buildControls()
 {
     auto *client = new QWidget(this);
@@ -356,6 +362,8 @@ void frmMain::buildMenus()
                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), &frmMain::mnuPaste_Click);
     mnuPick = item(mnuEdit, QStringLiteral("mnuPick"), QStringLiteral("Pick from &Screen"),
                    QKeySequence(Qt::CTRL | Qt::Key_P), &frmMain::mnuPick_Click);
+    mnuContrast = item(mnuEdit, QStringLiteral("mnuContrast"), QStringLiteral("Co&ntrast..."), {},
+                       &frmMain::mnuContrast_Click);
 
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
@@ -924,6 +932,16 @@ void frmMain::cancelPick()
     }
 }
 
+void frmMain::mnuContrast_Click()
+{
+    // Made once and only hidden when closed, so its background stays.
+    if (!m_contrast)
+        m_contrast = new frmContrast(this);
+    m_contrast->show();
+    m_contrast->raise();
+    m_contrast->activateWindow();
+}
+
 void frmMain::mnuOption_Click()
 {
     auto *options = new frmOptions(this);
@@ -1013,5 +1031,8 @@ void frmMain::Form_Unload()
 {
     // Closing while picking saves the colour held before the pick.
     cancelPick();
+    // The contrast window shows this window's colour: it goes with it.
+    if (m_contrast)
+        m_contrast->close();
     saveCurrentState();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/clipboardreader.h"
+#include "clipboard/clipboardreader.h"
 #include "colour/codereader.h"
 #include "colour/colour.h"
 
@@ -18,6 +18,7 @@ class QSlider;
 class QStatusBar;
 class ScreenPicker;
 class frmAbout;
+class frmContrast;
 class frmTextEd;
 
 // The main window: the three component rows, the sample, the status line and
@@ -28,6 +29,7 @@ class frmMain : public QMainWindow
     Q_OBJECT
 public:
     explicit frmMain(QWidget *parent = nullptr);
+    ~frmMain() override;
 
     // False when the window could not load its state; it must not be shown then.
     bool loaded() const { return m_loaded; }
@@ -84,6 +86,7 @@ public:
     QMenu *mnuCopyAs;
     QAction *mnuPaste;
     QAction *mnuPick;
+    QAction *mnuContrast;
     QMenu *mnuHelp;
     QAction *mnuRead;
     QMenu *mnuWeb;
@@ -124,6 +127,7 @@ private slots:
     void mnuHTML_Click();
     void mnuPaste_Click();
     void mnuPick_Click();
+    void mnuContrast_Click();
     void mnuRead_Click();
     void mnuHP_Click();
     void mnuMV_Click();
@@ -199,4 +203,5 @@ private:
     std::optional<ColourShown> m_beforePick;
     QPointer<frmTextEd> m_readme;
     QPointer<frmAbout> m_about;
+    QPointer<frmContrast> m_contrast;
 };

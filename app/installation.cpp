@@ -1,7 +1,7 @@
 #include "app/installation.h"
 
-#include "app/clipboardkeeper.h"
 #include "app/statefile.h"
+#include "clipboard/clipboardkeeper.h"
 
 #include <QCoreApplication>
 #include <QDir>

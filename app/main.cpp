@@ -1,25 +1,34 @@
-#include "app/clipboardkeeper.h"
 #include "app/commandline.h"
 #include "app/frmMain.h"
 #include "app/installation.h"
 #include "app/pickcommand.h"
 #include "app/platform.h"
 #include "app/sessionend.h"
+#include "clipboard/clipboardkeeper.h"
 #include "toolkit/windowlifetime.h"
 
 #include <QApplication>
 
+#include <memory>
+
 namespace {
 
-// Says on standard error why no display can be reached, if none can.
-bool noDisplay(int &argc, char *argv[], const QStringList &arguments, const QString &need)
+// The application, on a display that can be reached for what needs one (NEED);
+// none where there is none, and a line on standard error says why. Qt's own
+// connection to the display that fails all the same ends as the check's
+// would have: the check's message and STATUS.
+std::unique_ptr<QApplication> startOnDisplay(int &argc, char *argv[], const QStringList &arguments,
+                                             const QString &need, int status)
 {
-    const QString problem = pickCommand::displayProblem(arguments, need);
-    if (problem.isEmpty())
-        return false;
-    QCoreApplication core(argc, argv);
-    writeLine(stderr, QCoreApplication::applicationName() + QStringLiteral(": ") + problem);
-    return true;
+    const pickCommand::DisplayCheck check(arguments, need);
+    if (!check.problem().isEmpty()) {
+        QCoreApplication core(argc, argv);
+        writeLine(stderr,
+                  QCoreApplication::applicationName() + QStringLiteral(": ") + check.problem());
+        return nullptr;
+    }
+    const platform::StartGuard guard(check.lostProblem(), status);
+    return std::make_unique<QApplication>(argc, argv);
 }
 
 } // namespace
@@ -30,9 +39,11 @@ int main(int argc, char *argv[])
     const CommandLine commandLine(arguments);
     if (commandLine.request() == CommandLine::Request::Pick) {
         platform::choose(argc, argv);
-        if (noDisplay(argc, argv, arguments, QStringLiteral("Picking a colour from the screen")))
+        const auto app = startOnDisplay(argc, argv, arguments,
+                                        QStringLiteral("Picking a colour from the screen"),
+                                        pickStatus::couldNotPick);
+        if (!app)
             return pickStatus::couldNotPick;
-        QApplication app(argc, argv);
         return pickCommand::run(*commandLine.pickFormat());
     }
     if (commandLine.request() != CommandLine::Request::Run) {
@@ -41,9 +52,10 @@ int main(int argc, char *argv[])
         return commandLine.answer();
     }
     platform::choose(argc, argv);
-    if (noDisplay(argc, argv, arguments, QStringLiteral("The window")))
+    const auto app =
+        startOnDisplay(argc, argv, arguments, QStringLiteral("The window"), runStatus::noDisplay);
+    if (!app)
         return runStatus::noDisplay;
-    QApplication app(argc, argv);
     // Wayland desktops match the window to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(installation::applicationId);
     windowLifetime::takeOver();
@@ -56,7 +68,7 @@ int main(int argc, char *argv[])
     windowLifetime::keepsProgramRunning(&window);
     SessionEnd sessionEnd(&window);
     window.show();
-    int status = app.exec();
+    int status = QApplication::exec();
     // What a script reads from `colour=$(huevix --print)`. A code that did not
     // reach it is no success, though the colour is saved all the same.
     if (const std::optional<CodeFormat> format = commandLine.printFormat()) {

@@ -23,26 +23,30 @@ namespace pickCommand {
 namespace {
 
 // Why the X display of that name (DISPLAY's where none is named) cannot be
-// opened, or an empty text.
-QString xProblem(QByteArray name, const QString &need)
+// opened, or an empty text; the connection that opened it is kept in KEPT.
+// Without probe, why it could not be, whether or not it can be now.
+QString xProblem(QByteArray name, const QString &need, bool probe, xcb_connection_t *&kept)
 {
     if (name.isEmpty())
         name = qgetenv("DISPLAY");
     if (name.isEmpty())
         return need +
                QStringLiteral(" needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set.");
-    xcb_connection_t *connection = xcb_connect(name.constData(), nullptr);
-    const bool failed = xcb_connection_has_error(connection) != 0;
-    xcb_disconnect(connection);
-    if (failed)
-        return need + QStringLiteral(" needs a display, and the X display %1 cannot be opened.")
-                          .arg(QString::fromLocal8Bit(name));
-    return {};
+    if (probe) {
+        xcb_connection_t *connection = xcb_connect(name.constData(), nullptr);
+        if (xcb_connection_has_error(connection) == 0) {
+            kept = connection;
+            return {};
+        }
+        xcb_disconnect(connection);
+    }
+    return need + QStringLiteral(" needs a display, and the X display %1 cannot be opened.")
+                      .arg(QString::fromLocal8Bit(name));
 }
 
 // Why no Wayland compositor answers, or an empty text: its socket is found as
-// Wayland's own clients find it.
-QString waylandProblem(const QString &need)
+// Wayland's own clients find it. Without probe, as xProblem.
+QString waylandProblem(const QString &need, bool probe)
 {
     if (!qEnvironmentVariableIsEmpty("WAYLAND_SOCKET"))
         return {};
@@ -56,7 +60,7 @@ QString waylandProblem(const QString &need)
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     bool reached = false;
-    if ((name.startsWith(u'/') || !qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) &&
+    if (probe && (name.startsWith(u'/') || !qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) &&
         size_t(encoded.size()) < sizeof address.sun_path) {
         std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
         const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -72,9 +76,8 @@ QString waylandProblem(const QString &need)
                       .arg(name);
 }
 
-} // namespace
-
-QString displayProblem(const QStringList &arguments, const QString &need)
+QString problemWithDisplays(const QStringList &arguments, const QString &need, bool probe,
+                            xcb_connection_t *&kept)
 {
     // Qt's xcb platform opens the display -display names before DISPLAY's,
     // and a platform -platform names is the only one Qt tries.
@@ -98,9 +101,9 @@ QString displayProblem(const QStringList &arguments, const QString &need)
         // Options follow the platform's name: "wayland:nogl".
         platform.truncate(platform.indexOf(':') < 0 ? platform.size() : platform.indexOf(':'));
         if (platform == "xcb")
-            problem = xProblem(xDisplay, need);
+            problem = xProblem(xDisplay, need, probe, kept);
         else if (platform.startsWith("wayland"))
-            problem = waylandProblem(need);
+            problem = waylandProblem(need, probe);
         else
             // Any other platform says for itself why it cannot pick.
             return {};
@@ -108,6 +111,21 @@ QString displayProblem(const QStringList &arguments, const QString &need)
             return {};
     }
     return problem;
+}
+
+} // namespace
+
+DisplayCheck::DisplayCheck(const QStringList &arguments, const QString &need)
+    : m_problem(problemWithDisplays(arguments, need, true, m_connection))
+{
+    xcb_connection_t *none = nullptr;
+    m_lostProblem = problemWithDisplays(arguments, need, false, none);
+}
+
+DisplayCheck::~DisplayCheck()
+{
+    if (m_connection)
+        xcb_disconnect(m_connection);
 }
 
 int run(CodeFormat format)

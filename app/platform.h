@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QProcessEnvironment>
+#include <QString>
 #include <QStringList>
 #include <QStringView>
 
@@ -22,5 +23,24 @@ void choose(int argc, char *argv[]);
 // Whether the platform of that name places windows where the program says and
 // reports where they are. False for Wayland, where the compositor places them.
 bool reportsWindowPlace(QStringView platformName);
+
+// Qt opens the display again while the application starts, a moment after
+// the program's own check reached it, and ends the program with a fatal
+// message and an abort where that connection fails. While a StartGuard lives,
+// that failure ends as the check's does: "NAME: PROBLEM" on standard error
+// and the exit status. Qt's other messages meanwhile are held back and passed
+// on when the guard ends, so that a failed start says only why. An empty
+// PROBLEM leaves Qt's own handling as it is.
+class StartGuard
+{
+public:
+    StartGuard(const QString &problem, int status);
+    ~StartGuard();
+    StartGuard(const StartGuard &) = delete;
+    StartGuard &operator=(const StartGuard &) = delete;
+
+private:
+    bool m_active;
+};
 
 } // namespace platform

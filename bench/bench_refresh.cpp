@@ -2,9 +2,12 @@
 // nested chain of refreshComponent and applyComponentText that updates the
 // sample, the swatch, the field and the status line. The chain itself only
 // schedules painting; the repainted variant also runs the event loop that paints.
+// The last step has the contrast window open beside it.
 
 #include "app/frmMain.h"
+#include "contrast/frmContrast.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -43,6 +46,16 @@ void BM_SliderStepRepainted(benchmark::State &state)
     sliderStep(state, true);
 }
 
+// The same step with Edit > Contrast... open, which follows the main
+// window's colour: its ratio, checks, Lc and sample brought up to date too.
+void BM_SliderStepWithContrast(benchmark::State &state)
+{
+    window->mnuContrast->trigger();
+    sliderStep(state, false);
+    if (auto *contrast = window->findChild<frmContrast *>())
+        contrast->close();
+}
+
 void pressKey(QWidget *target, Qt::Key key, const QString &text)
 {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
@@ -73,6 +86,7 @@ void BM_TypedDigit(benchmark::State &state)
 BENCHMARK(BM_SliderStep);
 BENCHMARK(BM_SliderStepRepainted);
 BENCHMARK(BM_TypedDigit);
+BENCHMARK(BM_SliderStepWithContrast);
 
 } // namespace
 

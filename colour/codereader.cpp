@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -49,6 +50,9 @@ QStringView codeInside(QStringView text)
     return text;
 }
 
+// The colour read, each channel held to 0..255: CSS holds rgb()'s numbers to
+// it when it reads them, and a browser shows what hsl() and hwb() give
+// beyond it clipped.
 ReadCode made(double red, double green, double blue, QStringView code, const QString &order = {})
 {
     return {wholeComponent(red), wholeComponent(green), wholeComponent(blue),
@@ -103,12 +107,18 @@ std::optional<ReadCode> readHash(QStringView code)
     case 3:
     case 4: {
         auto doubled = [&](int i) { return hexDigit(digits[i]) * 17; };
-        return made(doubled(0), doubled(1), doubled(2), code, order);
+        ReadCode read = made(doubled(0), doubled(1), doubled(2), code, order);
+        if (digits.size() == 4)
+            read.alpha = doubled(3) / 255.0;
+        return read;
     }
     case 6:
     case 8: {
         auto pair = [&](int i) { return hexDigit(digits[i]) * 16 + hexDigit(digits[i + 1]); };
-        return made(pair(0), pair(2), pair(4), code, order);
+        ReadCode read = made(pair(0), pair(2), pair(4), code, order);
+        if (digits.size() == 8)
+            read.alpha = pair(6) / 255.0;
+        return read;
     }
     default:
         return std::nullopt;
@@ -125,19 +135,170 @@ struct Value
     bool none = false;
 };
 
+// The pieces of a colour function's arguments as CSS's tokenizer cuts them:
+// numbers, percentages, dimensions (a number and its unit), idents, commas
+// and slashes. Two tokens need no blank between them where CSS needs none: an
+// ident holds no point, so "srgb.5" is srgb and .5, "100%50%" is two
+// percentages and "1-2" the numbers 1 and -2, as browsers read them.
 struct Token
 {
-    enum class Kind { Value, Comma, Slash };
-    Kind kind = Kind::Value;
-    Value value;
+    enum class Kind { Number, Percentage, Dimension, Ident, Comma, Slash };
+    Kind kind = Kind::Number;
+    double number = 0;
+    // A dimension's unit, or the ident itself.
+    QStringView name;
 };
 
-std::optional<Value::Unit> unitNamed(QStringView name)
+// The most any colour function has: rgb()'s four values and three commas.
+constexpr qsizetype mostTokens = 7;
+
+struct Tokens
+{
+    std::array<Token, mostTokens> at;
+    qsizetype size = 0;
+};
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool isIdentStart(QChar c)
+{
+    return isAsciiLetter(c) || c == u'_';
+}
+
+bool isIdentCharacter(QChar c)
+{
+    return isIdentStart(c) || isDigit(c) || c == u'-';
+}
+
+// CSS's "would start an ident sequence", without the escapes and the
+// characters beyond ASCII that no name inside a colour function has.
+bool startsIdent(QStringView text, qsizetype i)
+{
+    if (i >= text.size())
+        return false;
+    if (text[i] == u'-')
+        return i + 1 < text.size() && (isIdentStart(text[i + 1]) || text[i + 1] == u'-');
+    return isIdentStart(text[i]);
+}
+
+bool startsNumber(QStringView text, qsizetype i)
+{
+    auto digitAt = [&](qsizetype at) { return at < text.size() && isDigit(text[at]); };
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    return digitAt(i) || (i < text.size() && text[i] == u'.' && digitAt(i + 1));
+}
+
+// Where a number that starts at `i` ends: a point belongs to it only before
+// a digit, an exponent only with digits ("1e2" is 100, "1em" the number 1 in
+// em).
+qsizetype numberEnd(QStringView text, qsizetype i)
+{
+    auto digitsFrom = [&](qsizetype at) {
+        while (at < text.size() && isDigit(text[at]))
+            ++at;
+        return at;
+    };
+    if (text[i] == u'+' || text[i] == u'-')
+        ++i;
+    i = digitsFrom(i);
+    if (i + 1 < text.size() && text[i] == u'.' && isDigit(text[i + 1]))
+        i = digitsFrom(i + 1);
+    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        qsizetype after = i + 1;
+        if (after < text.size() && (text[after] == u'+' || text[after] == u'-'))
+            ++after;
+        if (after < text.size() && isDigit(text[after]))
+            i = digitsFrom(after);
+    }
+    return i;
+}
+
+// A number's text as the nearest double, alike in every locale. One too small
+// for a double is 0; one too large is no number this reader holds.
+std::optional<double> numberValue(QStringView text)
+{
+    if (text.front() == u'+')
+        text = text.sliced(1);
+    std::array<char, longestCode> ascii;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        ascii[size_t(i)] = char(text[i].unicode());
+    double number = 0;
+    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + text.size(), number);
+    if (error == std::errc::result_out_of_range) {
+        const qsizetype exponent = std::max(text.indexOf(u'e'), text.indexOf(u'E'));
+        if (exponent > 0 && text[exponent + 1] == u'-')
+            return 0.0;
+        return std::nullopt;
+    }
+    if (error != std::errc() || end != ascii.data() + text.size())
+        return std::nullopt;
+    return number;
+}
+
+std::optional<Tokens> tokens(QStringView text)
+{
+    Tokens found;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        // A comment parts two tokens as a blank does.
+        if (text.sliced(i).startsWith(u"/*")) {
+            const qsizetype close = text.indexOf(u"*/", i + 2);
+            if (close < 0)
+                return std::nullopt;
+            i = close + 2;
+            continue;
+        }
+        if (found.size == mostTokens)
+            return std::nullopt;
+        Token &token = found.at[size_t(found.size++)];
+        if (c == u',' || c == u'/') {
+            token.kind = c == u',' ? Token::Kind::Comma : Token::Kind::Slash;
+            ++i;
+        } else if (startsNumber(text, i)) {
+            const qsizetype end = numberEnd(text, i);
+            const std::optional<double> number = numberValue(text.sliced(i, end - i));
+            if (!number)
+                return std::nullopt;
+            token.number = *number;
+            i = end;
+            if (startsIdent(text, i)) {
+                const qsizetype unitStart = i;
+                while (i < text.size() && isIdentCharacter(text[i]))
+                    ++i;
+                token.kind = Token::Kind::Dimension;
+                token.name = text.sliced(unitStart, i - unitStart);
+            } else if (i < text.size() && text[i] == u'%') {
+                token.kind = Token::Kind::Percentage;
+                ++i;
+            }
+        } else if (startsIdent(text, i)) {
+            const qsizetype start = i;
+            while (i < text.size() && isIdentCharacter(text[i]))
+                ++i;
+            token.kind = Token::Kind::Ident;
+            token.name = text.sliced(start, i - start);
+        } else {
+            // Any other character is a token of its own that no colour
+            // function takes: "+-1", "1 . 2", "rgb(1, 2, 3;)".
+            return std::nullopt;
+        }
+    }
+    return found;
+}
+
+std::optional<Value::Unit> angleUnitNamed(QStringView name)
 {
     using U = Value::Unit;
-    const std::array<std::pair<const char16_t *, U>, 6> units{{
-        {u"", U::None},
-        {u"%", U::Percent},
+    const std::array<std::pair<const char16_t *, U>, 4> units{{
         {u"deg", U::Degrees},
         {u"rad", U::Radians},
         {u"grad", U::Gradians},
@@ -150,149 +311,104 @@ std::optional<Value::Unit> unitNamed(QStringView name)
     return std::nullopt;
 }
 
-// "255, 50% ,0.5" into values, commas and slashes.
-std::optional<QList<Token>> tokens(QStringView text)
+std::optional<Value> valueOf(const Token &token)
 {
-    QList<Token> found;
-    qsizetype i = 0;
-    auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-    while (i < text.size()) {
-        const QChar c = text[i];
-        if (c.isSpace()) {
-            ++i;
-        } else if (c == u',' || c == u'/') {
-            found.append({c == u',' ? Token::Kind::Comma : Token::Kind::Slash, {}});
-            ++i;
-        } else {
-            const qsizetype start = i;
-            Value value;
-            if (const QStringView none = u"none";
-                text.sliced(i).startsWith(none, Qt::CaseInsensitive) &&
-                (i + none.size() == text.size() || text[i + none.size()].isSpace() ||
-                 text[i + none.size()] == u',' || text[i + none.size()] == u'/')) {
-                value.none = true;
-                found.append({Token::Kind::Value, value});
-                i += none.size();
-                continue;
-            }
-            if (c == u'+' || c == u'-')
-                ++i;
-            qsizetype digits = 0;
-            while (i < text.size() && isDigit(text[i])) {
-                ++i;
-                ++digits;
-            }
-            if (i < text.size() && text[i] == u'.') {
-                ++i;
-                while (i < text.size() && isDigit(text[i])) {
-                    ++i;
-                    ++digits;
-                }
-            }
-            if (digits == 0)
-                return std::nullopt;
-            // An exponent, as CSS numbers have them ("1e2" is 100): an "e" not
-            // followed by digits begins a unit instead ("1em").
-            if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
-                qsizetype after = i + 1;
-                if (after < text.size() && (text[after] == u'+' || text[after] == u'-'))
-                    ++after;
-                if (after < text.size() && isDigit(text[after])) {
-                    i = after;
-                    while (i < text.size() && isDigit(text[i]))
-                        ++i;
-                }
-            }
-            // Only ASCII digits, a sign, a point and an exponent: read alike in
-            // every locale.
-            value.number = text.sliced(start, i - start).toString().toDouble();
-            const qsizetype unitStart = i;
-            while (i < text.size() && (text[i] == u'%' || text[i].isLetter()))
-                ++i;
-            const std::optional<Value::Unit> unit =
-                unitNamed(text.sliced(unitStart, i - unitStart));
-            if (!unit)
-                return std::nullopt;
-            value.unit = *unit;
-            found.append({Token::Kind::Value, value});
-        }
+    switch (token.kind) {
+    case Token::Kind::Number:
+        return Value{token.number, Value::Unit::None};
+    case Token::Kind::Percentage:
+        return Value{token.number, Value::Unit::Percent};
+    case Token::Kind::Dimension:
+        if (const std::optional<Value::Unit> unit = angleUnitNamed(token.name))
+            return Value{token.number, *unit};
+        return std::nullopt;
+    case Token::Kind::Ident:
+        if (token.name.compare(u"none", Qt::CaseInsensitive) == 0)
+            return Value{0, Value::Unit::None, true};
+        return std::nullopt;
+    case Token::Kind::Comma:
+    case Token::Kind::Slash:
+        break;
     }
-    return found;
+    return std::nullopt;
 }
 
-// The arguments of a colour function: three values and an optional alpha,
-// apart by blanks with a slash before the alpha, or, where the function has
-// CSS's older form (rgb() and hsl()), all apart by commas.
-std::optional<QList<Value>> arguments(QStringView text, bool commasAllowed)
+struct Arguments
 {
-    const std::optional<QList<Token>> found = tokens(text);
-    if (!found)
-        return std::nullopt;
-    const bool commas = std::any_of(found->cbegin(), found->cend(),
-                                    [](const Token &t) { return t.kind == Token::Kind::Comma; });
+    std::array<Value, 4> values;
+    qsizetype count = 0;
+};
+
+// The arguments of a colour function from its `first` token on: three values
+// and an optional alpha, apart by blanks with a slash before the alpha, or,
+// where the function has CSS's older form (rgb() and hsl()), all apart by
+// commas.
+std::optional<Arguments> arguments(const Tokens &found, qsizetype first, bool commasAllowed)
+{
+    const Token *const begin = found.at.data() + first;
+    const Token *const end = found.at.data() + found.size;
+    const bool commas =
+        std::any_of(begin, end, [](const Token &t) { return t.kind == Token::Kind::Comma; });
     if (commas && !commasAllowed)
         return std::nullopt;
-    // "none" belongs to the form with blanks only.
-    if (commas &&
-        std::any_of(found->cbegin(), found->cend(), [](const Token &t) { return t.value.none; }))
-        return std::nullopt;
-    QList<Value> values;
-    for (qsizetype i = 0; i < found->size(); ++i) {
-        const Token &token = found->at(i);
-        const bool separatorHere = commas ? i % 2 == 1 : (values.size() == 3 && i == 3);
+    Arguments read;
+    for (const Token *token = begin; token != end; ++token) {
+        const qsizetype i = token - begin;
+        const bool separatorHere = commas ? i % 2 == 1 : (read.count == 3 && i == 3);
         if (separatorHere) {
             const Token::Kind wanted = commas ? Token::Kind::Comma : Token::Kind::Slash;
-            if (token.kind != wanted)
-                return std::nullopt;
             // A separator must be followed by a value.
-            if (i + 1 == found->size())
+            if (token->kind != wanted || token + 1 == end)
                 return std::nullopt;
             continue;
         }
-        if (token.kind != Token::Kind::Value)
+        const std::optional<Value> value = valueOf(*token);
+        // "none" belongs to the form with blanks only.
+        if (!value || read.count == 4 || (commas && value->none))
             return std::nullopt;
-        values.append(token.value);
+        read.values[size_t(read.count++)] = *value;
     }
-    if (values.size() != 3 && values.size() != 4)
+    if (read.count != 3 && read.count != 4)
         return std::nullopt;
-    return values;
+    return read;
 }
 
-bool inRange(double number, double most)
+// What CSS makes of a channel it computes, numerator / denominator of 255:
+// the nearest whole number, halves up, as browsers show it (30% is 77). Each
+// caller keeps the numerator exact where the text's numbers are whole or
+// short binary fractions of the units they are written in (percent,
+// degrees), so that an exact half stays one: in fractions of 1, 0.5 - 0.4 in
+// binary falls just below 0.1, and hsl(0 80% 50%) below its halves. A
+// quotient that is no half lies at least 1 / (2 × denominator) from one, far
+// beyond the rounding of the one division.
+double halfUp(double numerator, double denominator)
 {
-    return number >= 0 && number <= most;
+    return std::floor(numerator / denominator + 0.5);
 }
 
-// What CSS makes of a channel it computed (from a percentage or from HSL):
-// the nearest whole number, halves up, as browsers show it (30% is 77). A
-// number written out keeps the fields' own rounding, so that RGB(12.5, 0, 0)
-// copied from a field reads back as the field's value.
-double cssRounded(double channel)
-{
-    return std::floor(channel + 0.5);
-}
-
-// A component of rgb(): 0 to 255, or 0% to 100%.
+// A component of rgb(): 0 to 255, or 0% to 100%. One beyond its range is
+// held to it (by made()), as CSS holds it when it reads the code: rgb(300 0
+// 0) is red. A number written out keeps the fields' own rounding, so that
+// RGB(12.5, 0, 0) copied from a field reads back as the field's value.
 std::optional<double> rgbComponent(const Value &value)
 {
     if (value.none)
         return 0.0;
-    if (value.unit == Value::Unit::None && inRange(value.number, 255))
+    if (value.unit == Value::Unit::None)
         return value.number;
-    if (value.unit == Value::Unit::Percent && inRange(value.number, 100))
-        return cssRounded(value.number * 255 / 100);
+    if (value.unit == Value::Unit::Percent)
+        return halfUp(value.number * 255, 100);
     return std::nullopt;
 }
 
-// Saturation and lightness of hsl(), whiteness and blackness of hwb(): 0% to
-// 100%, the % may be left out.
-std::optional<double> fraction(const Value &value)
+// Saturation and lightness of hsl(), whiteness and blackness of hwb(), in
+// percent; the % may be left out.
+std::optional<double> percent(const Value &value)
 {
     if (value.none)
         return 0.0;
-    if ((value.unit == Value::Unit::None || value.unit == Value::Unit::Percent) &&
-        inRange(value.number, 100))
-        return value.number / 100;
+    if (value.unit == Value::Unit::None || value.unit == Value::Unit::Percent)
+        return value.number;
     return std::nullopt;
 }
 
@@ -325,11 +441,20 @@ std::optional<double> hueDegrees(const Value &value)
     return degrees < 0 ? degrees + 360 : degrees;
 }
 
-// CSS holds an alpha to 0..1 (0%..100%): one beyond it is read, and dropped
-// like any other.
+// CSS holds an alpha to 0..1 (0%..100%): one beyond it is read, and held
+// there.
 bool alphaReadable(const Value &alpha)
 {
     return alpha.none || alpha.unit == Value::Unit::None || alpha.unit == Value::Unit::Percent;
+}
+
+// A readable alpha as a number from 0 to 1; "none" is 0.
+double alphaOf(const Value &alpha)
+{
+    if (alpha.none || std::isnan(alpha.number))
+        return 0;
+    const double number = alpha.unit == Value::Unit::Percent ? alpha.number / 100 : alpha.number;
+    return std::clamp(number, 0.0, 1.0);
 }
 
 // A component of lab(), lch(), oklab(), oklch() or color(): a number, or a
@@ -357,17 +482,45 @@ std::optional<double> onAxis(const Value &value, const Axis &axis)
 
 ReadCode madeFromSrgb(const Triple &srgb, QStringView code)
 {
-    return made(cssRounded(255 * srgb[0]), cssRounded(255 * srgb[1]), cssRounded(255 * srgb[2]),
-                code);
+    return made(halfUp(255 * srgb[0], 1), halfUp(255 * srgb[1], 1), halfUp(255 * srgb[2], 1), code);
 }
 
-// CSS Color's own conversion from HSL, to 0..1 each.
-Triple srgbFromHsl(double hue, double saturation, double lightness)
+// CSS Color's max(-1, min(k - 3, 9 - k, 1)) of HSL's channel n (0 red, 8
+// green, 4 blue) with k = (n + hue / 30) mod 12, in thirtieths: a whole
+// number for a hue in whole degrees.
+double hueShare(double n, double hue)
 {
-    const double a = saturation * std::min(lightness, 1 - lightness);
+    const double k = std::fmod(n * 30 + hue, 360.0);
+    return std::max(-30.0, std::min({k - 90, 270 - k, 30.0}));
+}
+
+// CSS Color's conversion from HSL, f(n) = L - S min(L, 1 - L) share(n), with
+// saturation and lightness in percent, to whole channels. Only a saturation
+// below 0 is held, at 0, as CSS holds it; channels beyond 0..255 are clipped
+// as a browser shows them.
+Triple channelsFromHsl(double hue, double saturation, double lightness)
+{
+    saturation = std::max(saturation, 0.0);
+    const double least = std::min(lightness, 100 - lightness);
     auto channel = [&](double n) {
-        const double k = std::fmod(n + hue / 30, 12.0);
-        return lightness - a * std::max(-1.0, std::min({k - 3, 9 - k, 1.0}));
+        return halfUp(255 * (3000 * lightness - saturation * least * hueShare(n, hue)), 300000);
+    };
+    return {channel(0), channel(8), channel(4)};
+}
+
+// CSS Color's conversion from HWB: the hue's colour at full saturation mixed
+// with whiteness and blackness in percent; together 100% or more they are a
+// grey in their ratio.
+Triple channelsFromHwb(double hue, double whiteness, double blackness)
+{
+    if (whiteness + blackness >= 100) {
+        const double grey = halfUp(255 * whiteness, whiteness + blackness);
+        return {grey, grey, grey};
+    }
+    auto channel = [&](double n) {
+        // Three times the channel of hsl(hue 100% 50%), in percent.
+        const double pure = 150 - 5 * hueShare(n, hue);
+        return halfUp(255 * (pure * (100 - whiteness - blackness) + 300 * whiteness), 30000);
     };
     return {channel(0), channel(8), channel(4)};
 }
@@ -375,6 +528,11 @@ Triple srgbFromHsl(double hue, double saturation, double lightness)
 // A colour of another space than sRGB, brought into sRGB as CSS shows it.
 std::optional<ReadCode> readInSpace(ColourSpace space, const Triple &coordinates, QStringView code)
 {
+    // An sRGB colour needs no conversion, and one by way of XYZ would move an
+    // exact half (color(srgb 1 0.5 0)) a little below it.
+    if (space == ColourSpace::Srgb && std::all_of(coordinates.begin(), coordinates.end(),
+                                                  [](double c) { return c >= 0 && c <= 1; }))
+        return madeFromSrgb(coordinates, code);
     const Triple xyz = xyzD65(space, coordinates);
     const Triple srgb = srgbFromXyzD65(xyz);
     const Triple oklab = oklabFromXyzD65(xyz);
@@ -387,7 +545,7 @@ std::optional<ReadCode> readInSpace(ColourSpace space, const Triple &coordinates
     ReadCode read = madeFromSrgb(gamutMappedSrgb(xyz), code);
     // Outside sRGB by more than what rounding to 8 bits hides.
     read.outsideSrgb = std::any_of(srgb.begin(), srgb.end(), [](double c) {
-        const double channel = cssRounded(255 * c);
+        const double channel = halfUp(255 * c, 1);
         return channel < 0 || channel > 255;
     });
     return read;
@@ -410,76 +568,61 @@ std::optional<Family> familyNamed(QStringView name)
     return std::nullopt;
 }
 
-// color()'s first argument, the space: "display-p3 1 0 0" gives display-p3 and
-// "1 0 0".
-std::optional<std::pair<ColourSpace, QStringView>> predefinedSpace(QStringView inside)
-{
-    inside = inside.trimmed();
-    qsizetype end = 0;
-    while (end < inside.size() && (isAsciiLetter(inside[end]) || inside[end] == u'-' ||
-                                   (inside[end] >= u'0' && inside[end] <= u'9')))
-        ++end;
-    if (end == inside.size() || !inside[end].isSpace())
-        return std::nullopt;
-    const std::optional<ColourSpace> space = predefinedSpaceNamed(inside.first(end));
-    if (!space)
-        return std::nullopt;
-    return std::pair{*space, inside.sliced(end)};
-}
-
 std::optional<ReadCode> readFunction(QStringView name, QStringView inside, QStringView code)
 {
     const std::optional<Family> family = familyNamed(name);
     if (!family)
         return std::nullopt;
+    const std::optional<Tokens> found = tokens(inside);
+    if (!found)
+        return std::nullopt;
+    // color()'s first argument is its space: "display-p3 1 0 0".
     ColourSpace space = ColourSpace::Srgb;
+    qsizetype first = 0;
     if (*family == Family::Color) {
-        const auto spaceAndRest = predefinedSpace(inside);
-        if (!spaceAndRest)
+        if (found->size == 0 || found->at[0].kind != Token::Kind::Ident)
             return std::nullopt;
-        space = spaceAndRest->first;
-        inside = spaceAndRest->second;
+        const std::optional<ColourSpace> named = predefinedSpaceNamed(found->at[0].name);
+        if (!named)
+            return std::nullopt;
+        space = *named;
+        first = 1;
     }
     const bool legacy = *family == Family::Rgb || *family == Family::Hsl;
-    const std::optional<QList<Value>> values = arguments(inside, legacy);
-    if (!values)
+    const std::optional<Arguments> read = arguments(*found, first, legacy);
+    if (!read)
         return std::nullopt;
-    if (values->size() == 4 && !alphaReadable(values->at(3)))
+    if (read->count == 4 && !alphaReadable(read->values[3]))
         return std::nullopt;
-    const Value &first = values->at(0);
-    const Value &second = values->at(1);
-    const Value &third = values->at(2);
+    const Value &firstValue = read->values[0];
+    const Value &second = read->values[1];
+    const Value &third = read->values[2];
+    const double alpha = read->count == 4 ? alphaOf(read->values[3]) : 1.0;
+    const auto withAlpha = [alpha](std::optional<ReadCode> code) {
+        if (code)
+            code->alpha = alpha;
+        return code;
+    };
 
     switch (*family) {
     case Family::Rgb: {
-        const std::optional<double> red = rgbComponent(first);
+        const std::optional<double> red = rgbComponent(firstValue);
         const std::optional<double> green = rgbComponent(second);
         const std::optional<double> blue = rgbComponent(third);
         if (!red || !green || !blue)
             return std::nullopt;
-        return made(*red, *green, *blue, code);
+        return withAlpha(made(*red, *green, *blue, code));
     }
     case Family::Hsl:
     case Family::Hwb: {
-        const std::optional<double> hue = hueDegrees(first);
-        const std::optional<double> one = fraction(second);
-        const std::optional<double> two = fraction(third);
+        const std::optional<double> hue = hueDegrees(firstValue);
+        const std::optional<double> one = percent(second);
+        const std::optional<double> two = percent(third);
         if (!hue || !one || !two)
             return std::nullopt;
-        if (*family == Family::Hsl)
-            return madeFromSrgb(srgbFromHsl(*hue, *one, *two), code);
-        // Whiteness and blackness that add up to 100% or more are a grey,
-        // in their ratio.
-        const double whiteness = *one;
-        const double blackness = *two;
-        if (whiteness + blackness >= 1) {
-            const double grey = whiteness / (whiteness + blackness);
-            return madeFromSrgb({grey, grey, grey}, code);
-        }
-        Triple srgb = srgbFromHsl(*hue, 1, 0.5);
-        for (double &channel : srgb)
-            channel = channel * (1 - whiteness - blackness) + whiteness;
-        return madeFromSrgb(srgb, code);
+        const Triple channels = *family == Family::Hsl ? channelsFromHsl(*hue, *one, *two)
+                                                       : channelsFromHwb(*hue, *one, *two);
+        return withAlpha(made(channels[0], channels[1], channels[2], code));
     }
     case Family::Lab:
     case Family::Lch:
@@ -497,7 +640,7 @@ std::optional<ReadCode> readFunction(QStringView name, QStringView inside, QStri
     case Family::Oklab: {
         space = ok ? ColourSpace::Oklab : ColourSpace::Lab;
         const Axis opponent{ok ? 0.4 : 125.0};
-        one = onAxis(first, lightness);
+        one = onAxis(firstValue, lightness);
         two = onAxis(second, opponent);
         three = onAxis(third, opponent);
         break;
@@ -505,19 +648,19 @@ std::optional<ReadCode> readFunction(QStringView name, QStringView inside, QStri
     case Family::Lch:
     case Family::Oklch:
         space = ok ? ColourSpace::Oklch : ColourSpace::Lch;
-        one = onAxis(first, lightness);
+        one = onAxis(firstValue, lightness);
         two = onAxis(second, Axis{ok ? 0.4 : 150.0, 0});
         three = hueDegrees(third);
         break;
     default:
-        one = onAxis(first, Axis{1});
+        one = onAxis(firstValue, Axis{1});
         two = onAxis(second, Axis{1});
         three = onAxis(third, Axis{1});
         break;
     }
     if (!one || !two || !three)
         return std::nullopt;
-    return readInSpace(space, {*one, *two, *three}, code);
+    return withAlpha(readInSpace(space, {*one, *two, *three}, code));
 }
 
 // "255 128 0" or "255, 128, 0": whole numbers, red, green, blue.

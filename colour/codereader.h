@@ -24,6 +24,9 @@ struct ReadCode
     // The code names a colour outside sRGB (lab(), oklch(), color(display-p3
     // ...)): the components are the nearest sRGB colour, by CSS's gamut mapping.
     bool outsideSrgb = false;
+    // The code's alpha, 0 to 1: 1 where it has none. Only the contrast of a
+    // text on its background uses it; everywhere else it is dropped.
+    double alpha = 1;
 
     // "0x0080FF (blue, green, red)", or only the code where the order is the
     // usual one.
@@ -45,10 +48,12 @@ struct ReadCode
 // - three whole numbers, "255 128 0" or "255, 128, 0";
 // - the CSS colour names.
 // Blanks and quotes around it and a trailing ';' are allowed, in any letter
-// case. An alpha is read, held to 0..1 as CSS does, and dropped. A value of
-// rgb(), hsl() or hwb() out of range makes the text no code at all; lightness
-// and chroma are held to theirs as CSS holds them. Only the ends of a long
-// text are looked at.
+// case. A function's arguments are cut into tokens as CSS cuts them
+// ("color(srgb.5 0 0)", "hsl(120 100%50%)"). An alpha is read and held to
+// 0..1 as CSS does. Numbers beyond their range are held as CSS holds them:
+// rgb()'s to 0..255, hsl()'s saturation to 0 or more, lightness and chroma to
+// theirs, and what hsl() and hwb() give beyond 0..255 is clipped.
+// Only the ends of a long text are looked at.
 std::optional<ReadCode> readColourCode(QStringView text);
 
 // What dropped or pasted data holds: a colour (application/x-color, as Qt,

@@ -6,6 +6,7 @@
 #include "app/frmMain.h"
 #include "app/settings.h"
 #include "colour/colour.h"
+#include "contrast/frmContrast.h"
 #include "options/frmOptions.h"
 #include "readme/frmTextEd.h"
 #include "toolkit/linklabel.h"
@@ -30,8 +31,8 @@
 
 namespace {
 
-// The four windows, each made and shown the way the program shows it.
-enum class Window { Main, Readme, About, Options };
+// The five windows, each made and shown the way the program shows it.
+enum class Window { Main, Readme, About, Options, Contrast };
 
 QString accessibleText(QObject *object, QAccessible::Text which)
 {
@@ -104,9 +105,11 @@ const char *windowName(Window window)
     case Window::About:
         return "about";
     case Window::Options:
+        return "options";
+    case Window::Contrast:
         break;
     }
-    return "options";
+    return "contrast";
 }
 
 // The labels that act as buttons or links, in every window.
@@ -236,6 +239,12 @@ QWidget *TestAccessibility::open(Window which)
         m_main = new frmMain();
         m_window = new frmOptions(m_main);
         break;
+    case Window::Contrast:
+        m_main = new frmMain();
+        m_main->show();
+        m_main->mnuContrast->trigger();
+        m_window = m_main->findChild<frmContrast *>();
+        break;
     }
     m_window->show();
     if (!QTest::qWaitForWindowActive(m_window))
@@ -270,6 +279,8 @@ void TestAccessibility::windowsAreWindows_data()
                            << QStringLiteral("About Huevix 98");
     QTest::newRow("options") << Window::Options << QAccessible::Dialog
                              << QStringLiteral("Options for Huevix 98");
+    QTest::newRow("contrast") << Window::Contrast << QAccessible::Window
+                              << QStringLiteral("Huevix 98 - Contrast");
 }
 
 void TestAccessibility::windowsAreWindows()
@@ -348,6 +359,38 @@ void TestAccessibility::namesAndRoles_data()
         "Uninstall Huevix 98", none);
     row("options picSM", Window::Options, "picSM", QAccessible::Graphic, none, none);
     row("options Image1", Window::Options, "Image1", QAccessible::Graphic, none, none);
+
+    // White on white, the main window's colour at the start on the window's
+    // own background: each figure is heard whole.
+    row("contrast lblText", Window::Contrast, "lblText", QAccessible::StaticText, "Text colour",
+        "#FFFFFF");
+    row("contrast lblBack", Window::Contrast, "lblBack", QAccessible::StaticText,
+        "Background colour", "#FFFFFF");
+    row("contrast txtBack", Window::Contrast, "txtBack", QAccessible::EditableText,
+        "Background colour code",
+        "Any code Paste Code reads, such as #FFFFFF or rgb(255, 255, 255)");
+    row("contrast cmdPick", Window::Contrast, "cmdPick", QAccessible::PushButton, "Pick",
+        "Picks the background from the screen");
+    row("contrast cmdSwap", Window::Contrast, "cmdSwap", QAccessible::PushButton, "Swap",
+        "Makes the text the background and the background the text");
+    row("contrast cmdClose", Window::Contrast, "cmdClose", QAccessible::PushButton, "Close", none);
+    row("contrast lblSample", Window::Contrast, "lblSample", QAccessible::StaticText, "Sample",
+        "The text colour on the background");
+    row("contrast lblRatio", Window::Contrast, "lblRatio", QAccessible::StaticText,
+        "Contrast ratio (WCAG 2): 1.00:1", none);
+    row("contrast lblAA", Window::Contrast, "lblAA", QAccessible::StaticText,
+        "AA normal text (4.5:1): Fail", none);
+    row("contrast lblAALarge", Window::Contrast, "lblAALarge", QAccessible::StaticText,
+        "AA large text (3:1): Fail", none);
+    row("contrast lblAAA", Window::Contrast, "lblAAA", QAccessible::StaticText,
+        "AAA normal text (7:1): Fail", none);
+    row("contrast lblAAALarge", Window::Contrast, "lblAAALarge", QAccessible::StaticText,
+        "AAA large text (4.5:1): Fail", none);
+    row("contrast lblGraphics", Window::Contrast, "lblGraphics", QAccessible::StaticText,
+        "Graphics and controls (3:1): Fail", none);
+    row("contrast lblApca", Window::Contrast, "lblApca", QAccessible::StaticText,
+        "APCA Lc 0.0 (a draft measure of WCAG 3)", none);
+    row("contrast Status", Window::Contrast, "Status", QAccessible::StatusBar, "Status", none);
 }
 
 void TestAccessibility::namesAndRoles()
@@ -406,6 +449,7 @@ void TestAccessibility::everyControlIsNamed_data()
     QTest::newRow("about") << Window::About << 0;
     QTest::newRow("options, Shell") << Window::Options << 0;
     QTest::newRow("options, About") << Window::Options << 1;
+    QTest::newRow("contrast") << Window::Contrast << 0;
 }
 
 void TestAccessibility::everyControlIsNamed()
@@ -629,6 +673,9 @@ void TestAccessibility::tabOrder_data()
         << Window::Options << 1
         << QStringList{"qt_tabwidget_tabbar", "lblHP", "cmdApply", "cmdOK", "cmdCancel",
                        "qt_tabwidget_tabbar"};
+    QTest::newRow("contrast") << Window::Contrast << 0
+                              << QStringList{"txtBack", "cmdPick", "cmdSwap", "cmdClose",
+                                             "txtBack"};
 }
 
 void TestAccessibility::tabOrder()

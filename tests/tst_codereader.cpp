@@ -22,6 +22,8 @@ private slots:
     void readsCodes();
     void readsLikeTheCssReference_data();
     void readsLikeTheCssReference();
+    void readsExactHalvesUp_data();
+    void readsExactHalvesUp();
     void refusesTexts_data();
     void refusesTexts();
     void copiedCodesReadBack_data();
@@ -155,6 +157,49 @@ void tst_codereader::readsCodes_data()
     QTest::newRow("lab alpha over 1")
         << "lab(50 0 0 / 7)" << QColor(119, 119, 119) << "lab(50 0 0 / 7)";
 
+    // Numbers beyond their range, held to it as CSS holds them when it reads
+    // them: rgb()'s channels to 0..255 (0%..100%), hsl()'s saturation to 0 or
+    // more; what hsl() and hwb() then give beyond 0..255 is clipped, as
+    // browsers show it. Visual Basic's RGB() holds 256 to 255 too.
+    const QColor red(255, 0, 0);
+    QTest::newRow("RGB red over 255") << "RGB(256, 0, 0)" << red << "RGB(256, 0, 0)";
+    QTest::newRow("rgb 300") << "rgb(300 0 0)" << red << "rgb(300 0 0)";
+    QTest::newRow("rgb over 100%") << "rgb(120%, 0, 0)" << red << "rgb(120%, 0, 0)";
+    QTest::newRow("rgb negative") << "rgb(-1, 0, 0)" << QColor(0, 0, 0) << "rgb(-1, 0, 0)";
+    QTest::newRow("rgb negative percentage")
+        << "rgb(0, -1%, 0)" << QColor(0, 0, 0) << "rgb(0, -1%, 0)";
+    QTest::newRow("rgb exponent out of range")
+        << "rgb(1e3, 2, 3)" << QColor(255, 2, 3) << "rgb(1e3, 2, 3)";
+    QTest::newRow("hsl saturation over 100%") << "hsl(0, 101%, 50%)" << red << "hsl(0, 101%, 50%)";
+    QTest::newRow("hsl saturation over 100%, clipped")
+        << "hsl(15 150% 50%)" << QColor(255, 32, 0) << "hsl(15 150% 50%)";
+    QTest::newRow("hsl negative saturation")
+        << "hsl(0 -50% 40%)" << QColor(102, 102, 102) << "hsl(0 -50% 40%)";
+    QTest::newRow("hsl negative lightness")
+        << "hsl(0, 100%, -5%)" << QColor(0, 0, 0) << "hsl(0, 100%, -5%)";
+    QTest::newRow("hsl lightness over 100%")
+        << "hsl(0 100% 150%)" << QColor(255, 255, 255) << "hsl(0 100% 150%)";
+    QTest::newRow("hwb whiteness over 100%")
+        << "hwb(30 101% 0%)" << QColor(255, 255, 255) << "hwb(30 101% 0%)";
+    QTest::newRow("hwb negative whiteness")
+        << "hwb(0 -20% 40%)" << QColor(153, 0, 0) << "hwb(0 -20% 40%)";
+
+    // Tokens as CSS cuts them, with or without blanks between them.
+    QTest::newRow("color space, then .5")
+        << "color(srgb.5 0 0)" << QColor(128, 0, 0) << "color(srgb.5 0 0)";
+    QTest::newRow("color points only")
+        << "color(srgb.2.4.6)" << QColor(51, 102, 153) << "color(srgb.2.4.6)";
+    QTest::newRow("percentages joined")
+        << "hsl(120 100%50%)" << QColor(0, 255, 0) << "hsl(120 100%50%)";
+    QTest::newRow("rgb percentages joined")
+        << "rgb(10%20%30%)" << QColor(26, 51, 77) << "rgb(10%20%30%)";
+    QTest::newRow("a sign parts two numbers")
+        << "rgb(2e2+5e1-0)" << QColor(200, 50, 0) << "rgb(2e2+5e1-0)";
+    QTest::newRow("a comment parts two numbers")
+        << "rgb(255/**/128/* x */0)" << orange << "rgb(255/**/128/* x */0)";
+    QTest::newRow("color space-linear, then a point")
+        << "color(srgb-linear.2158 1 0)" << QColor(128, 255, 0) << "color(srgb-linear.2158 1 0)";
+
     // CSS hwb(): whiteness and blackness that reach 100% together are a grey.
     QTest::newRow("hwb") << "hwb(30 0% 0%)" << orange << "hwb(30 0% 0%)";
     QTest::newRow("hwb without %") << "hwb(30 20 10)" << QColor(230, 140, 51) << "hwb(30 20 10)";
@@ -203,6 +248,10 @@ void tst_codereader::readsCodes_data()
         << "oklch(0.6 0 123)" << QColor(128, 128, 128) << "oklch(0.6 0 123)";
     QTest::newRow("oklch none hue")
         << "oklch(0.6 0 none / none)" << QColor(128, 128, 128) << "oklch(0.6 0 none / none)";
+    // Gamut mapping ends once the clipped colour is within a just noticeable
+    // difference of the reduced one (50 2 0 without that stop).
+    QTest::newRow("oklch mapped to the JND")
+        << "oklch(0.2 0.1 45)" << QColor(49, 2, 0) << "oklch(0.2 0.1 45)";
 
     // color() with the predefined spaces.
     QTest::newRow("color srgb") << "color(srgb 1 0.502 0)" << orange << "color(srgb 1 0.502 0)";
@@ -281,6 +330,73 @@ void tst_codereader::readsLikeTheCssReference()
     QCOMPARE(read->code, text);
 }
 
+void tst_codereader::readsExactHalvesUp_data()
+{
+    // Codes whose channels are exact fractions of 255, many of them exact
+    // halves, which go up: color(srgb) as rgb() with the same percentages, and
+    // hsl() and hwb() at every 30 degrees, where each channel is the largest,
+    // the smallest or the middle of the two.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QColor>("colour");
+    // The channel of a percentage given doubled, halves up, in whole numbers.
+    auto channel = [](int twicePercent) { return (255 * twicePercent + 100) / 200; };
+    for (int i = 0; i <= 1000; ++i) {
+        // Thousandths of 1, tenths of a percent.
+        const int share[3] = {i, i * 389 % 1001, i * 631 % 1001};
+        QStringList fractions, percentages;
+        for (const int thousandths : share) {
+            fractions << QString::number(thousandths / 1000.0);
+            percentages << QString::number(thousandths / 10.0) + u'%';
+        }
+        const QColor colour((255 * share[0] + 500) / 1000, (255 * share[1] + 500) / 1000,
+                            (255 * share[2] + 500) / 1000);
+        for (const QString &text :
+             {"color(srgb " + fractions.join(u' ') + u')', "rgb(" + percentages.join(u' ') + u')'})
+            QTest::newRow(qPrintable(text)) << text << colour;
+    }
+    // Largest and smallest channel in whole percents, the middle one halfway.
+    for (int most = 0; most <= 100; most += 5) {
+        for (int least = 0; least <= most; least += 5) {
+            const int high = channel(2 * most);
+            const int low = channel(2 * least);
+            const int middle = channel(most + least);
+            const QColor atHue[12] = {
+                {high, low, low}, {high, middle, low}, {high, high, low}, {middle, high, low},
+                {low, high, low}, {low, high, middle}, {low, high, high}, {low, middle, high},
+                {low, low, high}, {middle, low, high}, {high, low, high}, {high, low, middle},
+            };
+            // HSL's lightness is the mean of the two, its saturation their
+            // difference over what the lightness leaves; only one with a
+            // short decimal is an exact fraction.
+            const int spread = 100 - std::abs(most + least - 100);
+            const bool exact = spread == 0 || (most - least) * 100 * 10000 % spread == 0;
+            const QString saturation =
+                spread == 0 ? QStringLiteral("0")
+                            : QString::number((most - least) * 100.0 / spread, 'f', 4);
+            const QString lightness = QString::number((most + least) / 2.0);
+            for (int step = 0; step < 12; ++step) {
+                const QString hwb =
+                    QStringLiteral("hwb(%1 %2% %3%)").arg(step * 30).arg(least).arg(100 - most);
+                QTest::newRow(qPrintable(hwb)) << hwb << atHue[step];
+                if (!exact)
+                    continue;
+                const QString hsl =
+                    QStringLiteral("hsl(%1 %2% %3%)").arg(step * 30).arg(saturation, lightness);
+                QTest::newRow(qPrintable(hsl)) << hsl << atHue[step];
+            }
+        }
+    }
+}
+
+void tst_codereader::readsExactHalvesUp()
+{
+    QFETCH(QString, text);
+    QFETCH(QColor, colour);
+    const std::optional<ReadCode> read = readColourCode(text);
+    QVERIFY(read);
+    QCOMPARE(QColor(read->red, read->green, read->blue), colour);
+}
+
 void tst_codereader::refusesTexts_data()
 {
     QTest::addColumn<QString>("text");
@@ -295,12 +411,8 @@ void tst_codereader::refusesTexts_data()
     QTest::newRow("two ;") << "#FF8000;;";
     QTest::newRow("quotes that differ") << "'#FF8000\"";
 
-    QTest::newRow("RGB red over 255") << "RGB(256, 0, 0)";
-    QTest::newRow("rgb over 100%") << "rgb(120%, 0, 0)";
-    QTest::newRow("rgb negative") << "rgb(-1, 0, 0)";
     QTest::newRow("rgb sign alone") << "rgb(+, 0, 0)";
     QTest::newRow("rgb two signs") << "rgb(+-1, 0, 0)";
-    QTest::newRow("rgb negative percentage") << "rgb(0, -1%, 0)";
     QTest::newRow("rgb two values") << "rgb(1, 2)";
     QTest::newRow("rgb five values") << "rgb(1, 2, 3, 0.5, 1)";
     QTest::newRow("rgb trailing comma") << "rgb(1, 2, 3,)";
@@ -310,11 +422,17 @@ void tst_codereader::refusesTexts_data()
     QTest::newRow("rgb four blank values") << "rgb(1 2 3 0.5)";
     QTest::newRow("rgb slash without alpha") << "rgb(1 2 3 /)";
     QTest::newRow("rgb angle") << "rgb(10deg, 2, 3)";
-    QTest::newRow("rgb exponent out of range") << "rgb(1e3, 2, 3)";
     QTest::newRow("rgb exponent without digits") << "rgb(1e, 2, 3)";
     QTest::newRow("rgb exponent sign alone") << "rgb(1e+, 2, 3)";
     QTest::newRow("rgb unit after e") << "rgb(1em, 2, 3)";
     QTest::newRow("rgb huge exponent") << "rgb(1e999, 2, 3)";
+    QTest::newRow("rgb point before no digit") << "rgb(1. 2 3)";
+    QTest::newRow("rgb exponent twice") << "rgb(1e2e2 0 0)";
+    QTest::newRow("rgb two minus signs") << "rgb(1--2 3)";
+    QTest::newRow("rgb comment unclosed") << "rgb(1 2 3 /* 0.5)";
+    QTest::newRow("hsl digits in the unit") << "hsl(120deg100% 50%)";
+    QTest::newRow("color space-linear with a digit") << "color(srgb-linear1 0 0)";
+    QTest::newRow("color space after a number") << "color(.5srgb 0 0)";
     QTest::newRow("hsl huge exponent") << "hsl(1e999, 100%, 50%)";
     QTest::newRow("rgb none with commas") << "rgb(none, 2, 3)";
     QTest::newRow("rgb none joined") << "rgb(none1 2 3)";
@@ -327,12 +445,9 @@ void tst_codereader::refusesTexts_data()
     QTest::newRow("rgb empty") << "rgb()";
     QTest::newRow("unknown function") << "cmyk(1, 2, 3)";
     QTest::newRow("no function name") << "(1, 2, 3)";
-    QTest::newRow("hsl saturation over 100%") << "hsl(0, 101%, 50%)";
-    QTest::newRow("hsl negative lightness") << "hsl(0, 100%, -5%)";
     QTest::newRow("hsl percent hue") << "hsl(50%, 100%, 50%)";
     QTest::newRow("hsl unknown unit") << "hsl(30px, 100%, 50%)";
     QTest::newRow("hwb commas") << "hwb(30, 0%, 0%)";
-    QTest::newRow("hwb whiteness over 100%") << "hwb(30 101% 0%)";
     QTest::newRow("hwb percent hue") << "hwb(50% 0% 0%)";
     QTest::newRow("lab commas") << "lab(50, 20, 30)";
     QTest::newRow("lab angle") << "lab(50deg 20 30)";
@@ -367,6 +482,7 @@ void tst_codereader::refusesTexts_data()
     QTest::newRow("VB two &") << "&H0080FF&&";
 
     QTest::newRow("three numbers, one over 255") << "255 256 0";
+    QTest::newRow("three numbers, red over 255") << "256 0 0";
     QTest::newRow("two numbers") << "255 128";
     QTest::newRow("four numbers") << "1 2 3 4";
     QTest::newRow("three numbers, a fraction") << "1.5 2 3";

@@ -257,6 +257,14 @@ void tst_colour::cssCodes_data()
         << 1 << 2 << 3 << int(CodeFormat::Lab) << "lab(0.5 -0.2 -0.5)";
     QTest::newRow("nearly black lch")
         << 1 << 2 << 3 << int(CodeFormat::Lch) << "lch(0.5 0.5 250.6)";
+    // Red largest and green below blue: a hue just under 360, never a negative one.
+    QTest::newRow("pink hsl") << 255 << 0 << 128 << int(CodeFormat::Hsl) << "hsl(330 100% 50%)";
+    QTest::newRow("crimson hwb") << 200 << 10 << 100 << int(CodeFormat::Hwb)
+                                 << "hwb(331.6 3.9% 21.6%)";
+    // A hue that rounds to 360 is written as 0.
+    QTest::newRow("hue 360 lch") << 15 << 4 << 7 << int(CodeFormat::Lch) << "lch(1.9 3.5 0)";
+    QTest::newRow("hue 360 oklch")
+        << 29 << 0 << 10 << int(CodeFormat::Oklch) << "oklch(0.15 0.06 0)";
 }
 
 void tst_colour::cssCodes()

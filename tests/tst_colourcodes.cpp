@@ -31,6 +31,23 @@ void addFormats()
         QTest::newRow(name) << int(format);
 }
 
+// The hue a code writes, where it has one. Any angle reads back, so only
+// this shows a hue written as -30 or 360 instead of 330 or 0.
+std::optional<double> writtenHue(CodeFormat format, const QString &code)
+{
+    const QStringList numbers = code.sliced(code.indexOf(u'(') + 1).chopped(1).split(u' ');
+    switch (format) {
+    case CodeFormat::Hsl:
+    case CodeFormat::Hwb:
+        return numbers.value(0).toDouble();
+    case CodeFormat::Lch:
+    case CodeFormat::Oklch:
+        return numbers.value(2).toDouble();
+    default:
+        return std::nullopt;
+    }
+}
+
 // What is wrong with the code written for one colour, if anything.
 QString fault(CodeFormat format, int red, int green, int blue)
 {
@@ -45,6 +62,9 @@ QString fault(CodeFormat format, int red, int green, int blue)
         return code + QStringLiteral(" reads back as outside sRGB");
     if (read->code != code)
         return code + QStringLiteral(" reads back as the code ") + read->code;
+    if (const std::optional<double> hue = writtenHue(format, code);
+        hue && (*hue < 0 || *hue >= 360))
+        return code + QStringLiteral(" has a hue outside 0 up to 360");
     // One decimal fewer must not do.
     for (int decimals = 1; decimals <= 8; ++decimals) {
         if (colourCodeWithDecimals(format, red, green, blue, decimals) != code)

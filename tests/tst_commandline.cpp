@@ -188,9 +188,8 @@ void TestCommandLine::readsTheColour_data()
         << QStringList{"--colour=red", "--color=blue"} << "#0000ff" << QString();
     QTest::newRow("not a code") << QStringList{"--colour", "bogus"} << QString()
                                 << QStringLiteral("Not a colour code for --colour: 'bogus'.");
-    QTest::newRow("out of range") << QStringList{"--colour", "RGB(256, 0, 0)"} << QString()
-                                  << QStringLiteral(
-                                         "Not a colour code for --colour: 'RGB(256, 0, 0)'.");
+    QTest::newRow("out of range") << QStringList{"--colour", "256 0 0"} << QString()
+                                  << QStringLiteral("Not a colour code for --colour: '256 0 0'.");
     QTest::newRow("empty") << QStringList{"--colour="} << QString()
                            << QStringLiteral("Not a colour code for --colour: ''.");
     QTest::newRow("lines, cut short")
@@ -346,6 +345,50 @@ void TestCommandLine::answersWithoutAWindow_data()
                                  << QStringLiteral("huevix: Unexpected argument 'config.ini'.\n") +
                                         usage
                                  << 2;
+    // The status tells a script whether AA for normal text passes.
+    QTest::newRow("--contrast passes")
+        << QStringList{"--contrast", "#767676", "white"}
+        << QStringLiteral("4.54:1 AA pass, AA-large pass, AAA fail, AAA-large pass, graphics "
+                          "pass; APCA Lc 71.6\n")
+        << QString() << 0;
+    QTest::newRow("--contrast fails")
+        << QStringList{"--contrast", "#777777", "#FFFFFF"}
+        << QStringLiteral("4.47:1 AA fail, AA-large pass, AAA fail, AAA-large fail, graphics "
+                          "pass; APCA Lc 71.1\n")
+        << QString() << 1;
+    // 60% black drawn over white is #666666.
+    QTest::newRow("--contrast= with a text with alpha")
+        << QStringList{"--contrast=rgba(0, 0, 0, 0.6)", "#FFF"}
+        << QStringLiteral("5.74:1 AA pass, AA-large pass, AAA fail, AAA-large pass, graphics "
+                          "pass; APCA Lc 78.8\n")
+        << QString() << 0;
+    // Light text on dark: APCA's Lc is negative. The background is far
+    // outside sRGB and mapped into it first.
+    QTest::newRow("--contrast on a background outside sRGB")
+        << QStringList{"--contrast", "#FFF", "lab(20 -150 150)"}
+        << QStringLiteral("14.80:1 AA pass, AA-large pass, AAA pass, AAA-large pass, graphics "
+                          "pass; APCA Lc -104.2\n")
+        << QString() << 0;
+    QTest::newRow("-contrast, help wins")
+        << QStringList{"-contrast", "#000", "#FFF", "--help"} << usage << QString() << 0;
+    QTest::newRow("--contrast with a code that is no colour")
+        << QStringList{"--contrast", "#000", "--print"} << QString()
+        << QStringLiteral("huevix: Not a colour code for --contrast: '--print'.\n") + usage << 2;
+    QTest::newRow("--contrast on a background with alpha")
+        << QStringList{"--contrast", "#000", "#FFF8"} << QString()
+        << QStringLiteral("huevix: The background '#FFF8' of --contrast is not opaque: what lies "
+                          "beneath it is unknown.\n") +
+               usage
+        << 2;
+    QTest::newRow("--contrast with one code")
+        << QStringList{"--contrast", "#000"} << QString()
+        << QStringLiteral("huevix: --contrast takes two codes: TEXT and BACKGROUND.\n") + usage
+        << 2;
+    QTest::newRow("--contrast with --colour")
+        << QStringList{"--colour", "#123", "--contrast", "#000", "#FFF"} << QString()
+        << QStringLiteral("huevix: --contrast opens no window, so it cannot take --colour.\n") +
+               usage
+        << 2;
     // Qt would abort with a core; the window's start says why instead.
     const QString noWindow = QStringLiteral(
         "huevix: The window needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set.\n");
@@ -442,6 +485,12 @@ void TestCommandLine::withoutAReachableDisplay_data()
     QTest::newRow("the window, Wayland platform with an option")
         << QStringList{x} << QStringList{"-platform", "wayland:nofoo"} << QString()
         << QStringLiteral("The window");
+    QTest::newRow("the window, X platform with an option")
+        << QStringList{} << QStringList{"-platform", "xcb:foo"}
+        << QStringLiteral("neither DISPLAY nor") << QStringLiteral("The window");
+    QTest::newRow("X platform with an option")
+        << QStringList{} << QStringList{"--pick", "-platform", "xcb:foo"}
+        << QStringLiteral("neither DISPLAY nor") << pick;
     // The window's start, as plain and as a colour dialog, tries the same.
     const QString window = QStringLiteral("The window");
     QTest::newRow("the window, X display only")

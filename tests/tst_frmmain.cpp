@@ -37,6 +37,7 @@ private slots:
     void redFieldTakesNoFourthCharacter();
     void textThatIsNoNumberIsPutRightWhenEditingEnds_data();
     void textThatIsNoNumberIsPutRightWhenEditingEnds();
+    void destroyingTheWindowRunsNoneOfItsHandlers();
     void sliderKeysRefreshOnlyTheirRow();
     void draggingShowsEachStepAtOnce();
     void codesUseTheFieldTexts_data();
@@ -366,6 +367,20 @@ void tst_frmmain::textThatIsNoNumberIsPutRightWhenEditingEnds()
     QCOMPARE(m->statusLine(), statusText(255, 255, blue));
 }
 
+// Qt closes a window that is still shown in ~QWidget, after frmMain is gone,
+// and the field with the focus ends its editing there. Putting its text right
+// then would be frmMain's code running on a half-destroyed window.
+void tst_frmmain::destroyingTheWindowRunsNoneOfItsHandlers()
+{
+    showActive();
+    m->txtBlue->setFocus();
+    m->txtBlue->selectAll();
+    QTest::keyClicks(m->txtBlue, QStringLiteral("abc"));
+    QSignalSpy rewritten(m->txtBlue, &QLineEdit::textChanged);
+    m.reset();
+    QCOMPARE(rewritten.count(), 0);
+}
+
 void tst_frmmain::sliderKeysRefreshOnlyTheirRow()
 {
     showActive();
@@ -557,6 +572,8 @@ void tst_frmmain::menusCarryTheirCaptionsAndKeys_data()
                               << "&Paste Code" << QKeySequence("Ctrl+Shift+V");
     QTest::newRow("mnuPick") << "mnuPick"
                              << "Pick from &Screen" << QKeySequence("Ctrl+P");
+    QTest::newRow("mnuContrast") << "mnuContrast"
+                                 << "Co&ntrast..." << QKeySequence();
     QTest::newRow("mnuRead") << "mnuRead"
                              << "Readme" << QKeySequence("F1");
     QTest::newRow("mnuHP") << "mnuHP"
@@ -588,8 +605,8 @@ void tst_frmmain::menusCarryTheirCaptionsAndKeys()
 
 void tst_frmmain::editMenuHoldsItsItemsInOrder()
 {
-    // The four items of old, then a separator, Copy As, Paste Code and Pick
-    // from Screen.
+    // The four items of old, then a separator, Copy As, Paste Code, Pick
+    // from Screen and Contrast...
     QStringList names;
     for (QAction *action : m->mnuEdit->actions()) {
         names << (action->isSeparator() ? QStringLiteral("-")
@@ -597,7 +614,7 @@ void tst_frmmain::editMenuHoldsItsItemsInOrder()
                                         : action->objectName());
     }
     QCOMPARE(names, QStringList({"mnuCopy", "mnuCRGB", "mnuHex", "mnuHTML", "-", "mnuCopyAs",
-                                 "mnuPaste", "mnuPick"}));
+                                 "mnuPaste", "mnuPick", "mnuContrast"}));
     QStringList forms;
     for (QAction *action : m->mnuCopyAs->actions())
         forms << action->objectName();
@@ -658,10 +675,9 @@ void tst_frmmain::pasteCodeRefusesWhatIsNoCode_data()
     QTest::newRow("only blanks") << " \n\t " << QByteArray()
                                  << "Not pasted: the clipboard's text is only blanks";
     QTest::newRow("a word") << "hello" << QByteArray() << "Not a colour code: hello";
-    QTest::newRow("red over 255") << "RGB(256, 0, 0)" << QByteArray()
-                                  << "Not a colour code: RGB(256, 0, 0)";
-    QTest::newRow("rgb over 100%")
-        << "rgb(120%, 0, 0)" << QByteArray() << "Not a colour code: rgb(120%, 0, 0)";
+    QTest::newRow("red over 255") << "256 0 0" << QByteArray() << "Not a colour code: 256 0 0";
+    QTest::newRow("rgb angle") << "rgb(10deg, 0, 0)" << QByteArray()
+                               << "Not a colour code: rgb(10deg, 0, 0)";
     QTest::newRow("#12345") << "#12345" << QByteArray() << "Not a colour code: #12345";
     QTest::newRow("0x1000000") << "0x1000000" << QByteArray() << "Not a colour code: 0x1000000";
     QTest::newRow("lines") << "one\ntwo\tthree" << QByteArray()

@@ -29,7 +29,7 @@ private slots:
 
     void pickerFitsTheDesktop_data();
     void pickerFitsTheDesktop();
-    void pickIsTheLastEditItem();
+    void pickIsAmongTheLastEditItems();
     void windowFollowsThePickAndItsEnd_data();
     void windowFollowsThePickAndItsEnd();
     void failureAtOnceChangesNothing();
@@ -173,13 +173,15 @@ void tst_pick::pickerFitsTheDesktop()
     QCOMPARE(screenPicker::kindFor(environment, platform), kind);
 }
 
-void tst_pick::pickIsTheLastEditItem()
+void tst_pick::pickIsAmongTheLastEditItems()
 {
     const QList<QAction *> items = m->mnuEdit->actions();
     QVERIFY(items.size() >= 6);
     QCOMPARE(items.mid(0, 4), QList<QAction *>({m->mnuCopy, m->mnuCRGB, m->mnuHex, m->mnuHTML}));
     QVERIFY(items.at(4)->isSeparator());
-    QCOMPARE(items.constLast(), m->mnuPick);
+    // Only Contrast..., which picks a background, comes after it.
+    QCOMPARE(items.at(items.size() - 2), m->mnuPick);
+    QCOMPARE(items.constLast(), m->mnuContrast);
 }
 
 void tst_pick::windowFollowsThePickAndItsEnd_data()

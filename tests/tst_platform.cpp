@@ -12,7 +12,22 @@ private slots:
     void preferred();
     void reportsWindowPlace_data();
     void reportsWindowPlace();
+    void startGuardHoldsMessagesBack_data();
+    void startGuardHoldsMessagesBack();
 };
+
+namespace {
+
+QStringList passedOn;
+
+void catchMessage(QtMsgType, const QMessageLogContext &context, const QString &text)
+{
+    passedOn << QString::fromLatin1(context.category) + QStringLiteral(": ") + text;
+}
+
+Q_LOGGING_CATEGORY(lcStart, "huevix.start")
+
+} // namespace
 
 void tst_platform::preferred_data()
 {
@@ -92,6 +107,37 @@ void tst_platform::reportsWindowPlace()
     QFETCH(QString, name);
     QFETCH(bool, expected);
     QCOMPARE(platform::reportsWindowPlace(name), expected);
+}
+
+// A start that succeeds passes on Qt's messages of the start, in their order
+// and with their categories, once the guard ends; one without a problem to
+// say passes them on at once.
+void tst_platform::startGuardHoldsMessagesBack_data()
+{
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<bool>("held");
+    QTest::newRow("the check's message ready")
+        << "The window needs a display, and the X display :9 cannot be opened." << true;
+    QTest::newRow("no message to give") << QString() << false;
+}
+
+void tst_platform::startGuardHoldsMessagesBack()
+{
+    QFETCH(QString, problem);
+    QFETCH(bool, held);
+    passedOn.clear();
+    const QtMessageHandler testLog = qInstallMessageHandler(catchMessage);
+    QStringList whileGuarded;
+    {
+        const platform::StartGuard guard(problem, 3);
+        qWarning("one");
+        qCWarning(lcStart, "two");
+        whileGuarded = passedOn;
+    }
+    qInstallMessageHandler(testLog);
+    const QStringList both{"default: one", "huevix.start: two"};
+    QCOMPARE(whileGuarded, held ? QStringList() : both);
+    QCOMPARE(passedOn, both);
 }
 
 QTEST_APPLESS_MAIN(tst_platform)

@@ -75,4 +75,10 @@ void keepsProgramRunning(QWidget *window)
                      [] { QTimer::singleShot(0, qApp, quitIfNoneVisible); });
 }
 
+void detachControls(QWidget *window)
+{
+    for (QObject *control : window->findChildren<QObject *>())
+        QObject::disconnect(control, nullptr, window, nullptr);
+}
+
 } // namespace windowLifetime

@@ -14,4 +14,11 @@ void takeOver();
 // Registers a top-level window whose closing may end the program.
 void keepsProgramRunning(QWidget *window);
 
+// Qt deletes a window's controls in ~QWidget, after the window's own class is
+// gone, and first closes the window if it is still shown: the control with the
+// focus loses it there, and a line edit emits editingFinished. A slot of the
+// window that ran then would run on a half-destroyed object. A window whose
+// slots take its controls' signals calls this first in its destructor.
+void detachControls(QWidget *window);
+
 } // namespace windowLifetime

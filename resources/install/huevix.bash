@@ -10,7 +10,7 @@ _huevix()
             mapfile -t COMPREPLY < <(compgen -W 'rgb hex html css hsl hwb oklch oklab lab lch' -- "$cur")
             return
             ;;
-        --colour | --color)
+        --colour | --color | --contrast)
             return
             ;;
     esac
@@ -20,6 +20,6 @@ _huevix()
             return
             ;;
     esac
-    mapfile -t COMPREPLY < <(compgen -W '--help --version --print --colour --color --pick' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W '--help --version --print --colour --color --pick --contrast' -- "$cur")
 }
 complete -F _huevix huevix

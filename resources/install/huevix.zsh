@@ -12,4 +12,5 @@ _arguments \
     '(--pick)--print=-[print the colour when the program ends]::format:(($formats))' \
     '(--pick --color)--colour=[open the window with this colour]:colour code' \
     '(--pick --colour)--color=[open the window with this colour]:colour code' \
-    '(--print --colour --color)--pick=-[pick one colour from the screen and print it]::format:(($formats))'
+    '(--print --colour --color)--pick=-[pick one colour from the screen and print it]::format:(($formats))' \
+    '(- *)--contrast[print how well a text colour reads on a background]:text colour code: :background colour code: '

@@ -59,6 +59,7 @@ const chosen = [
     "color(srgb-linear 0.2 0.5 0.8)", "color(display-p3 1 0 0)", "color(display-p3 0 1 0)",
     "color(display-p3 0.3 0.6 0.9)", "color(a98-rgb 0 1 0)", "color(a98-rgb 0.4 0.5 0.6)",
     "color(prophoto-rgb 0.4 0.5 0.6)", "color(prophoto-rgb 0.01 0.02 0.03)",
+    "color(prophoto-rgb 0.02 0.02 0.02)",
     "color(rec2020 0.4 0.5 0.6)", "color(rec2020 1 0 0)", "color(xyz 0.2 0.3 0.4)",
     "color(xyz-d50 0.2 0.3 0.4)", "color(xyz-d65 0.9505 1 1.089)", "color(srgb none 0.5 1)",
     "color(display-p3 1 1 1 / 50%)", "color(xyz-d50 2 2 2)", "color(xyz 0 0 0)",

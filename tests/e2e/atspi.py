@@ -2,11 +2,15 @@
 reader does, and works the program through it alone.
 
     atspi.py RUN_DIR OPENED_FILE
+    atspi.py focus FIELD
+    atspi.py text FIELD TEXT
 
 RUN_DIR is the program's current folder; OPENED_FILE collects the addresses
-the program hands to the desktop (one a line). atspi.sh starts the servers and
-the program; this script only reads and presses. Every wait polls a condition
-with a deadline.
+the program hands to the desktop (one a line). With focus, the script only
+moves the keyboard focus to the main window's text field FIELD (by its name,
+"Red value" say), as a screen reader's user does; with text, it waits until
+that field holds TEXT. atspi.sh starts the servers and the program; this
+script only reads and presses. Every wait polls a condition with a deadline.
 """
 
 import subprocess
@@ -20,7 +24,7 @@ from atspiwait import DEADLINE, Failure, descendants, wait_for
 # are waited for as long as the shared deadline says.
 START_DEADLINE = 20
 
-run_dir, opened_file = sys.argv[1], sys.argv[2]
+run_dir = opened_file = None
 
 
 def log(text):
@@ -204,7 +208,7 @@ def main_window(app):
         "Copy Hex Code": "Ctrl+H", "Copy HTMLCode": "Ctrl+T",
         "Copy As": "Alt+A", "CSS Code": "Alt+C", "HSL Code": "Alt+S", "HWB Code": "Alt+W",
         "OKLCH Code": "Alt+O", "OKLab Code": "Alt+K", "Lab Code": "Alt+L", "LCH Code": "Alt+H",
-        "Paste Code": "Ctrl+Shift+V", "Pick from Screen": "Ctrl+P",
+        "Paste Code": "Ctrl+Shift+V", "Pick from Screen": "Ctrl+P", "Contrast...": "Alt+n",
         "Help": "Alt+H", "Readme": "F1", "On the Web": "", "Huevix Homepage": "",
         "Marvane Homepage": "", "Dorvis' Homepage": "", "Check Config.INI...": "",
         "About Huevix 98...": "",
@@ -324,6 +328,52 @@ def about_window(app):
     log("about window: both links and Close About are focusable and their press works")
 
 
+def contrast_window(app, main_frame):
+    """Edit > Contrast... from the keyboard and through AT-SPI: the ratio, the
+    five checks and APCA's Lc are heard by name, and follow a typed
+    background, Swap and a slider of the main window."""
+    do(menu_item(app, "Contrast..."), "Press")
+    contrast = window(app, "frame", "Huevix 98 - Contrast")
+    give_x_focus("Huevix 98 - Contrast")
+    field = find(contrast, "text", "Background colour code")
+    wait_for("the background field to have the focus", lambda: state(field, pyatspi.STATE_FOCUSED))
+    find(contrast, "label", "Text colour")
+    find(contrast, "label", "Sample")
+    for name in ("Pick", "Swap", "Close"):
+        find(contrast, "push button", name)
+
+    def expect_figures(ratio, checks, lc):
+        # The main window's colour on the background, as the window says it.
+        find(contrast, "label", f"Contrast ratio (WCAG 2): {ratio}")
+        captions = ("AA normal text (4.5:1)", "AA large text (3:1)", "AAA normal text (7:1)",
+                    "AAA large text (4.5:1)", "Graphics and controls (3:1)")
+        for caption, word in zip(captions, checks.split()):
+            find(contrast, "label", f"{caption}: {word}")
+        find(contrast, "label", f"APCA Lc {lc} (a draft measure of WCAG 3)")
+
+    # #FF80FF, the main window's colour by now, on white.
+    expect_figures("2.14:1", "Fail Fail Fail Fail Fail", "41.6")
+    xdotool("key", "--delay", "20", "ctrl+a")
+    xdotool("type", "--delay", "20", "#000000")
+    expect_figures("9.78:1", "Pass Pass Pass Pass Pass", "-60.6")
+    # Swap from the keyboard: the main window takes the old background.
+    xdotool("key", "alt+w")
+    sample = find(main_frame, "label", "Mixed colour")
+    wait_for("the main window to show black",
+             lambda: sample.clearCache() or sample.description == "RGB:0 0 0 0x00000000")
+    wait_for("the background #FF80FF",
+             lambda: field.queryText().getText(0, -1) == "#FF80FF")
+    expect_figures("9.78:1", "Pass Pass Pass Pass Pass", "62.3")
+    # A screen reader sets the main window's slider; the figures follow.
+    find(main_frame, "slider", "Green").queryValue().currentValue = 128
+    expect_figures("2.39:1", "Fail Fail Fail Fail Fail", "30.9")
+    give_x_focus("Huevix 98 - Contrast")
+    xdotool("key", "Escape")
+    window_gone(app, "Huevix 98 - Contrast")
+    log("contrast window: the figures are heard by name and follow a typed background, "
+        "Swap and a slider")
+
+
 def options_window(app, main_frame):
     do(menu_item(app, "Show Options"), "Press")
     options = window(app, pyatspi.ROLE_DIALOG, "Options for Huevix 98")
@@ -356,9 +406,25 @@ def options_window(app, main_frame):
     log("options window: the home-page link is focusable and its press works")
 
 
+def field(name):
+    return find(window(program(), "frame", "Huevix 98", START_DEADLINE), "text", name)
+
+
+def focus_field(name):
+    node = field(name)
+    do(node, "SetFocus")
+    wait_for(f'"{name}" to have the focus', lambda: state(node, pyatspi.STATE_FOCUSED))
+
+
+def expect_text(name, expected):
+    content = field(name).queryText()
+    wait_for(f'"{name}" to hold "{expected}"', lambda: content.getText(0, -1) == expected)
+
+
 def main():
     app = program()
     main_frame = main_window(app)
+    contrast_window(app, main_frame)
     readme_viewer(app)
     about_window(app)
     options_window(app, main_frame)
@@ -373,7 +439,13 @@ def main():
 
 if __name__ == "__main__":
     try:
-        main()
+        if sys.argv[1:2] == ["focus"]:
+            focus_field(sys.argv[2])
+        elif sys.argv[1:2] == ["text"]:
+            expect_text(sys.argv[2], sys.argv[3])
+        else:
+            run_dir, opened_file = sys.argv[1], sys.argv[2]
+            main()
     except Failure as failure:
         print(f"atspi: FAILED: {failure}", file=sys.stderr, flush=True)
         sys.exit(1)

@@ -127,7 +127,7 @@ select_and_copy() {
 }
 poll "$event_timeout" select_and_copy || fail "the readme viewer's Copy did not copy \"Huevix\""
 log "the readme viewer's Copy gives \"Huevix\""
-"$closewindow" "$main_window" || fail "could not ask window $main_window to close"
+close_box "$main_window"
 # lblExit, "Close".
 xdotool mousemove --window "$readme_window" 361 6 click 1
 expect_exit "closing the readme viewer, the last window"
@@ -152,7 +152,7 @@ copy_readme_text() {
     }
     poll "$event_timeout" select_all_and_copy ||
         fail "the readme viewer's Copy did not copy \"$text\" but \"$(clipboard)\""
-    "$closewindow" "$main_window" || fail "could not ask window $main_window to close"
+    close_box "$main_window"
     xdotool mousemove --window "$readme_window" 361 6 click 1
     expect_exit "closing the readme viewer after copying \"$text\""
 }

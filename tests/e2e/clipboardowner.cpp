@@ -13,6 +13,11 @@
 //   clipboardowner --endless           offers UTF8_STRING and sends it in
 //                                      pieces (INCR) that never end
 //
+// Before the mode, as some owners answer:
+//   --time-zero                        every answer carries time 0
+//                                      (CurrentTime), not the request's
+//   --nul-ended                        the text ends in the C string's NUL
+//
 // Prints "ready" once it owns CLIPBOARD and "asked TARGET" for every request
 // it gets; ends when another program takes the clipboard or when killed.
 
@@ -30,8 +35,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: clipboardowner --never-answers | --targets-only | "
-                         "--form FORM TEXT | --image | --endless\n");
+    std::fprintf(stderr, "usage: clipboardowner [--time-zero] [--nul-ended] --never-answers | "
+                         "--targets-only | --form FORM TEXT | --image | --endless\n");
     return 2;
 }
 
@@ -39,17 +44,30 @@ int usage()
 
 int main(int argc, char *argv[])
 {
-    if (argc < 2)
+    bool timeZero = false, nulEnded = false;
+    int first = 1;
+    for (; first < argc; ++first) {
+        if (std::strcmp(argv[first], "--time-zero") == 0)
+            timeZero = true;
+        else if (std::strcmp(argv[first], "--nul-ended") == 0)
+            nulEnded = true;
+        else
+            break;
+    }
+    const int left = argc - first;
+    if (left < 1)
         return usage();
-    const std::string mode = argv[1];
+    const std::string mode = argv[first];
     std::string form, text;
-    if (mode == "--form" && argc == 4) {
-        form = argv[2];
-        text = argv[3];
-    } else if (argc != 2 || (mode != "--never-answers" && mode != "--targets-only" &&
+    if (mode == "--form" && left == 3) {
+        form = argv[first + 1];
+        text = argv[first + 2];
+    } else if (left != 1 || (mode != "--never-answers" && mode != "--targets-only" &&
                              mode != "--image" && mode != "--endless")) {
         return usage();
     }
+    if (nulEnded)
+        text += '\0';
     if (mode == "--targets-only" || mode == "--endless")
         form = "UTF8_STRING";
     if (mode == "--image")
@@ -103,7 +121,9 @@ int main(int argc, char *argv[])
         }
         if (event.type != SelectionRequest)
             continue;
-        const XSelectionRequestEvent &request = event.xselectionrequest;
+        XSelectionRequestEvent request = event.xselectionrequest;
+        if (timeZero)
+            request.time = CurrentTime;
         char *name = XGetAtomName(display, request.target);
         std::printf("asked %s\n", name ? name : "?");
         std::fflush(stdout);

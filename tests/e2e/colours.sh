@@ -157,8 +157,8 @@ paste_code "0x0080FF"
 expect_shown "Pasted: 0x0080FF (blue, green, red)" 255 128 0
 paste_code "  'rgb(51, 102, 153)';"
 expect_shown "Pasted: rgb(51, 102, 153)" 51 102 153
-paste_code "RGB(256, 0, 0)"
-expect_shown "Not a colour code: RGB(256, 0, 0)" 51 102 153
+paste_code "256 0 0"
+expect_shown "Not a colour code: 256 0 0" 51 102 153
 paste_code $'hello\nworld'
 expect_shown "Not a colour code: hello↵world" 51 102 153
 # Megabytes come over the X clipboard in pieces (INCR); only their start
@@ -214,16 +214,25 @@ paste_from_hung_owner() {
 paste_from_hung_owner --never-answers 0
 paste_from_hung_owner --targets-only 1
 
-# A text offered in one form alone, as a field's own paste reads it.
+# paste_in_one_form [OWNER-OPTION...] FORM TEXT STATUS RED GREEN BLUE: a
+# text offered in one form alone, as a field's own paste reads it.
 paste_in_one_form() {
+    local options=()
+    while [[ $1 == --* ]]; do
+        options+=("$1")
+        shift
+    done
     local form=$1 text=$2 status=$3
     shift 3
-    start_owner --form "$form" "$text"
+    start_owner "${options[@]}" --form "$form" "$text"
     key ctrl+shift+v
     expect_shown "$status" "$@"
     stop_owner
 }
 paste_in_one_form "text/plain;charset=utf-8" " #C04020 " "Pasted: #C04020" 192 64 32
+paste_in_one_form --time-zero UTF8_STRING "#102030" "Pasted: #102030" 16 32 48
+paste_in_one_form --nul-ended UTF8_STRING "#405060" "Pasted: #405060" 64 80 96
+paste_in_one_form STRING $'caf\xe9' "Not a colour code: café" 64 80 96
 paste_in_one_form STRING "rgb(1, 2, 3)" "Pasted: rgb(1, 2, 3)" 1 2 3
 paste_in_one_form TEXT "#336699" "Pasted: #336699" 51 102 153
 paste_in_one_form text/plain "0x0080FF" "Pasted: 0x0080FF (blue, green, red)" 255 128 0
@@ -331,7 +340,7 @@ marked() {
 }
 marked
 refused_colour "Not a colour code for --colour: '#12345'." --color='#12345'
-refused_colour "Not a colour code for --colour: 'rgb(120%, 0, 0)'." --colour 'rgb(120%, 0, 0)' --print
+refused_colour "Not a colour code for --colour: '0x1000000'." --colour '0x1000000' --print
 refused_colour "Not a colour code for --colour: ''." --color=
 refused_colour "Not a colour code for --colour: 'red↵blue'." --colour $'red\nblue'
 refused_colour "Not a colour code for --colour: '$(printf '#%.0s' $(seq 40))...'." \

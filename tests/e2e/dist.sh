@@ -30,9 +30,9 @@ shopt -u nullglob
 log "built $(basename "$archive")"
 
 # One top folder, holding exactly the program, its keeper, the default state
-# and readme, and the icons.
+# and readme, the icons and the licence.
 folder="Huevix 98"
-expected=("$folder/" "$folder/config.ini" "$folder/huevix" "$folder/huevix-clipboard"
+expected=("$folder/" "$folder/LICENSE" "$folder/config.ini" "$folder/huevix" "$folder/huevix-clipboard"
     "$folder/icons/" "$folder/readme.txt")
 for icon in "$source_dir"/resources/icons/*.png; do
     expected+=("$folder/icons/$(basename "$icon")")
@@ -42,7 +42,7 @@ want=$(printf '%s\n' "${expected[@]}" | sort)
 got=$(sort <<<"$listed")
 [ "$got" = "$want" ] ||
     fail "the archive holds: $(tr '\n' ' ' <<<"$got")expected: $(tr '\n' ' ' <<<"$want")"
-log "it holds one folder \"$folder\" with the program, its keeper, config.ini, readme.txt and icons"
+log "it holds one folder \"$folder\" with the program, its keeper, config.ini, readme.txt, icons and licence"
 
 unpacked="$work/unpacked"
 mkdir -p "$unpacked"

@@ -121,7 +121,9 @@ bool connect(Session &session)
     };
     wl_registry *registry = wl_display_get_registry(session.display);
     wl_registry_add_listener(registry, &listener, &session);
-    if (wl_display_roundtrip(session.display) < 0 || !session.input) {
+    const bool answered = wl_display_roundtrip(session.display) >= 0;
+    wl_registry_destroy(registry);
+    if (!answered || !session.input) {
         std::fprintf(stderr, "fakeinput: the session offers no org_kde_kwin_fake_input %u\n",
                      neededVersion);
         return false;

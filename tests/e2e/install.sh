@@ -5,7 +5,8 @@
 # a private X server, started from other folders: it makes its state in the
 # user's config folder from the shipped default, saves and restores it, hands
 # the clipboard to the keeper under libexec, and the shortcuts it makes start
-# the installed program.
+# the installed program; where the menu reads the prefix, the options window
+# leaves the menu to the installed entry.
 #
 #   install.sh CMAKE BUILD_DIR VERSION
 set -euo pipefail
@@ -16,7 +17,8 @@ if [ $# -ne 3 ]; then
     exit 2
 fi
 cmake=$1 build_dir=$2 version=$3
-needs xvfb xauth xdotool xclip desktop-file-utils appstream man-db dpkg-dev libglib2.0-bin
+needs xvfb xauth xdotool xclip desktop-file-utils appstream man-db dpkg-dev libglib2.0-bin \
+    dbus-daemon dbus-bin at-spi2-core python3 python3-pyatspi
 
 prefix="$work/prefix"
 "$cmake" --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1 ||
@@ -210,5 +212,35 @@ copy ctrl+t "#FE00FF"
 end_launched
 [ "$(tr -d '\r' <"$state" | head -n 1)" = 254 ] || fail "the shortcut's program did not save into $state"
 log "the desktop shortcut started the installed program, which saved into $state"
+
+# Once the desktop's menu reads the prefix, as it reads a package's /usr, the
+# installed entry is the program's menu entry: the start-menu box of the
+# options window shows it checked, greyed so that it cannot be changed. The
+# options window's own menu entry goes first: only the installed one is left
+# to check the box.
+rm "$menu_entry"
+start_accessibility_buses
+export XDG_DATA_DIRS="$prefix/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
+runs=$((runs + 1))
+app_log="$work/program$runs.log"
+(cd "$elsewhere" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec "$huevix") >"$app_log" 2>&1 &
+app_pid=$!
+wait_for_window "Huevix 98"
+main_window=$window
+focus_window
+key ctrl+o
+wait_for_window "Options for Huevix 98"
+box=$(/usr/bin/python3 "$source_dir/tests/e2e/checkbox.py" "Options for Huevix 98" \
+    "Add Shortcuts to Start Menu") || fail "could not read the start-menu box over AT-SPI"
+[ "$box" = "checked disabled" ] ||
+    fail "beside the installed entry in the menu's folders the start-menu box is $box"
+focus_window
+key alt+c
+poll "$event_timeout" options_closed || fail "Cancel did not close the options window"
+window=$main_window
+focus_window
+key ctrl+q
+expect_exit "File > Exit (Ctrl+Q) of the installed program in the menu's folders"
+log "beside the installed entry in the menu's folders the start-menu box is checked and greyed"
 
 log "passed"

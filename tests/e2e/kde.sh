@@ -40,9 +40,8 @@ kde_processes() { marked_processes "$kde_marker_name=$kde"; }
 # stop_kde: ends KWin, then every process of the session still running (the
 # session bus, the portal and what it started).
 stop_kde() {
-    stop_process "$kde_pid"
+    stop_session "$kde_pid" "$kde_marker_name=$kde"
     kde_pid=
-    stop_marked "$kde_marker_name=$kde"
 }
 trap 'stop_kde; cleanup' EXIT
 

@@ -24,7 +24,39 @@ exit_timeout=10
 # A process asked to end with SIGTERM, before it is killed.
 stop_timeout=5
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/huevix-e2e.XXXXXX")
+# process_start PID: when process PID started, in clock ticks since boot,
+# which tells it from a later process given the same id.
+process_start() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    # The name, in parentheses, may hold blanks; the start is the 22nd field.
+    stat=${stat##*) }
+    set -- $stat
+    echo "${20}"
+}
+
+# make_work_folder TEMPLATE: prints the path of a fresh folder made from the
+# mktemp TEMPLATE (ending in .XXXXXX), in which the script's process, by id
+# and start, is written down. A run killed before its cleanup leaves its folder
+# behind: the folders of that name that are ours and whose writer has ended
+# are removed first. A folder whose writer still runs (a test running at the
+# same time) and one without the record stay as they are.
+work_owner_file=.huevix-e2e-owner
+make_work_folder() {
+    local template=$1 folder pid start
+    for folder in "${template%.XXXXXX}".*; do
+        [ -d "$folder" ] && [ ! -L "$folder" ] && [ -O "$folder" ] || continue
+        read -r pid start 2>/dev/null <"$folder/$work_owner_file" || continue
+        [ "$(process_start "$pid")" != "$start" ] || continue
+        # A file system a killed desktop session left mounted in there stays.
+        rm -rf --one-file-system "$folder" 2>/dev/null || true
+    done
+    folder=$(mktemp -d "$template") || return 1
+    echo "$$ $(process_start $$)" >"$folder/$work_owner_file"
+    echo "$folder"
+}
+
+work=$(make_work_folder "${TMPDIR:-/tmp}/huevix-e2e.XXXXXX")
 xvfb_pid=
 # Every server a script starts (X servers, compositors, window managers), so
 # that the cleanup ends them all.
@@ -242,7 +274,24 @@ wait_for_window() {
         app_pid=
         fail "the program ended with status $status before showing \"$title\""
     fi
+    # The X server gives each program the window ids the one before it had,
+    # and another program's window may carry the title too: the program's
+    # own is taken where its process id tells it.
     window=$(head -n 1 <<<"$ids")
+    local id
+    for id in $ids; do
+        if [ "$(xdotool getwindowpid "$id" 2>/dev/null)" = "$app_pid" ]; then
+            window=$id
+            break
+        fi
+    done
+}
+
+# close_box ID: asks the program's window ID to close as a window
+# manager's close box does (the script's CLOSEWINDOW helper), and fails
+# unless that was the program's window and it closed.
+close_box() {
+    "$closewindow" "$1" "$app_pid" || fail "window $1 of the program (pid $app_pid) did not close when asked"
 }
 
 # focus_window: gives $window the keyboard focus. Without a window manager
@@ -375,7 +424,7 @@ keepers() {
         [ "$(readlink "$exe" 2>/dev/null)" = "$keeper_program" ] || continue
         pid=${exe#/proc/}
         pid=${pid%/exe}
-        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=${DISPLAY:-}" &&
+        tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "DISPLAY=${DISPLAY:-}" &&
             echo "$pid"
     done
     return 0
@@ -407,6 +456,14 @@ stop_marked() {
         pids=$(marked_processes "$1")
         [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
     fi
+}
+
+# stop_session PID NAME=VALUE [SECONDS]: ends a desktop session: its
+# compositor PID as stop_process does, then every process that carries the
+# session's mark as stop_marked does. An empty VALUE marks nothing.
+stop_session() {
+    stop_process "$1"
+    [ -z "${2#*=}" ] || stop_marked "$2" "${3:-$stop_timeout}"
 }
 
 # clipboard_holders: of the process ids on its input, one a line, prints

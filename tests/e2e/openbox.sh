@@ -45,7 +45,7 @@ for run in 1 2 3 4; do
     poll "$event_timeout" framed || fail "openbox did not frame the window"
     # 4500, 3000 twips at 15 twips to a pixel.
     poll "$event_timeout" frame_at 300 200 || fail "run $run: the frame is at $seen, not 300,200"
-    "$closewindow" "$window" || fail "could not ask window $window to close"
+    close_box "$window"
     expect_exit "closing the window, run $run"
     expect_config_ini 10 20 30 4500 3000
 done

@@ -228,7 +228,7 @@ start_window_pick 10 0255 30 4500 3000
 xdotool mousemove 650 450 mousemove 660 470
 key Left Escape
 expect_pointer_free "Esc in the main window"
-"$closewindow" "$window" || fail "could not ask window $window to close"
+close_box "$window"
 expect_exit "closing the window after Esc"
 expect_config_ini 10 0255 30 4500 3000
 
@@ -247,6 +247,34 @@ xdotool mousemove 600 420 mousemove 610 430
 kill -TERM "$app_pid"
 expect_exit "SIGTERM while picking"
 expect_config_ini 10 0255 30 4500 3000
+
+# The contrast window's Pick takes the pixel as its background; the main
+# window keeps its colour.
+start_program 10 0255 30 4500 3000
+wait_for_window "Huevix 98"
+main_window=$window
+focus_window
+key alt+e n
+wait_for_window "Huevix 98 - Contrast"
+contrast_window=$window
+focus_window
+xdotool mousemove 5 5
+key alt+p
+wait_for_magnifier
+xdotool mousemove 700 600 mousemove 701 602
+xdotool click 1
+expect_pointer_free "a pick in the contrast window"
+# The background's swatch, lblBack, is centred on 1387, 697 twips.
+read -r cx cy _ _ <<<"$(geometry_of "$contrast_window")"
+background_shown() { [ "$(screen_pixel $((cx + 92)) $((cy + 46)))" = "$(colour_at 701 602 html)" ]; }
+poll "$event_timeout" background_shown ||
+    fail "the contrast window's background shows $(screen_pixel $((cx + 92)) $((cy + 46))), not the picked $(colour_at 701 602 html)"
+window=$main_window
+focus_window
+key ctrl+q
+expect_exit "File > Exit after a pick into the contrast window's background"
+expect_config_ini 10 0255 30 4500 3000
+log "a pick in the contrast window: $(colour_at 701 602 html) became its background"
 
 # And --pick under the window manager.
 pick_by_click 333 222 html "(openbox)"

@@ -400,12 +400,59 @@ window_cannot_pick() {
     log "on $platform Pick from Screen $why: a message, and nothing changed"
 }
 
+# sway_pixel X Y: the HTML code of what sway's output shows at X, Y, as grim
+# reads it.
+sway_pixel() {
+    sway_run grim -g "$1,$2 1x1" -t ppm - 2>/dev/null | convert ppm:- -depth 8 txt:- 2>/dev/null |
+        grep -o '#[0-9A-F]\{6\}' | head -n 1
+}
+
+# content_origin TITLE: "X Y" of the top left corner of that window's content
+# on sway's output.
+content_origin() {
+    sway_run timeout -k "$stop_timeout" "$event_timeout" swaymsg -t get_tree -r | python3 -c '
+import json, sys
+def walk(node):
+    if node.get("name") == sys.argv[1] and node.get("type") in ("con", "floating_con"):
+        print(node["rect"]["x"] + node["window_rect"]["x"], node["rect"]["y"] + node["window_rect"]["y"])
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        walk(child)
+walk(json.load(sys.stdin))' "$1"
+}
+
+# contrast_pick PLATFORM ANSWER CODE: Edit > Contrast... in the window on
+# PLATFORM, and its Pick, the stand-in slurp answering ANSWER: the contrast
+# window's background shows CODE, and the main window keeps its colour.
+contrast_pick() {
+    platform=$1
+    local answer=$2 code=$3 x y seen=
+    slurp_answers "$answer"
+    prepare_run_folder 10 20 30 3000 4500
+    QT_QPA_PLATFORM=${platform/xcb/} sway_launch_program
+    wait_for_sway_focus "Huevix 98"
+    window_ready
+    press alt+e n
+    wait_for_sway_focus "Huevix 98 - Contrast"
+    press alt+p
+    expect_slurp_asked
+    read -r x y <<<"$(content_origin "Huevix 98 - Contrast")"
+    [ -n "$y" ] || fail "sway does not show the contrast window"
+    # The background's swatch, lblBack, is centred on 1387, 697 twips.
+    background_shown() { seen=$(sway_pixel $((x + 92)) $((y + 46))) && [ "$seen" = "$code" ]; }
+    poll "$event_timeout" background_shown ||
+        fail "on $platform the contrast window's background shows $seen, not the picked $code"
+    close_window
+    expect_colour_saved 10 20 30
+    log "on $platform the contrast window's Pick took $code as its background"
+}
+
 start_session --xwayland --keyboard
 
 # On XWayland, the program's own choice in a Wayland session.
 pick_commands
 pick_command_ended ""
 window_pick xcb "11,20 1x1" "#669933" 102 153 51
+contrast_pick xcb "13,21 1x1" "#C0FFEE"
 window_cannot_pick xcb cancel "cancelled in slurp"
 window_cancelled xcb
 DBUS_SESSION_BUS_ADDRESS=$bare_bus window_cannot_pick xcb "11,20 1x1" "without a portal"
@@ -424,6 +471,7 @@ pick_unset=WAYLAND_DISPLAY pick_command 0 "#C0FFEE" --pick -platform wayland-egl
 cancelled_command
 pick_command_ended wayland
 window_pick wayland "100,101 1x1" "#C0FFEE" 192 255 238
+contrast_pick wayland "31,40 1x1" "#993366"
 window_cannot_pick wayland cancel "cancelled in slurp"
 window_cancelled wayland
 DBUS_SESSION_BUS_ADDRESS=$bare_bus window_cannot_pick wayland "11,20 1x1" "without a portal"

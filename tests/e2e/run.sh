@@ -73,7 +73,7 @@ copy ctrl+g "RGB(3, 128, 255.0)"
 xdotool windowmove --sync "$window" 300 210 || fail "could not move window $window"
 moved_to() { [ "$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Position: \([0-9]*,[0-9]*\).*/\1/p')" = "300,210" ]; }
 poll "$event_timeout" moved_to || fail "window $window did not move to 300,210"
-"$closewindow" "$window" || fail "could not ask window $window to close"
+close_box "$window"
 expect_exit "closing the window"
 # 15 twips to a pixel at 96 DPI.
 expect_config_ini 3 128 255.0 4500 3150
@@ -162,7 +162,7 @@ focus_window
 key alt+h Up Return
 wait_for_window "About Huevix 98"
 about_window=$window
-"$closewindow" "$main_window" || fail "could not ask window $main_window to close"
+close_box "$main_window"
 main_closed() { ! xdotool search --onlyvisible --name '^Huevix 98$' >/dev/null 2>&1; }
 poll "$event_timeout" main_closed || fail "the main window did not close"
 expect_config_ini 254 255 255 7020 2295
@@ -229,7 +229,7 @@ focus_window
 key Tab Tab Tab
 type_text 9
 copy ctrl+g "RGB(9, 255, 255)"
-"$closewindow" "$window" || fail "could not ask window $window to close"
+close_box "$window"
 expect_exit "closing the window with --print=rgb"
 expect_printed "RGB(9, 255, 255)"
 
@@ -253,5 +253,52 @@ key Return
 expect_exit "the missing config.ini message with --print" 1
 [ ! -s "$printed" ] || fail "the program printed \"$(cat "$printed")\" without its config.ini"
 log "nothing was printed without config.ini"
+
+# Displays in front of ours that refuse clients as an X server does that
+# resets when its last client leaves. The program's check of its display may
+# be such a server's only client: the check's connection stays open until Qt
+# has its own, so the start goes on.
+cookie=$(xauth -f "$XAUTHORITY" list "$DISPLAY" | awk '{ print $3; exit }')
+# front_display once|reset: sets $front to the number of a display in front of
+# ours ("once" refuses every client after the first).
+front_display() {
+    : >"$work/front"
+    python3 "$source_dir/tests/e2e/frontdisplay.py" "$DISPLAY" "$1" >"$work/front" &
+    server_pids+=($!)
+    number_written() { grep -q '^[0-9][0-9]*$' "$work/front"; }
+    poll "$window_timeout" number_written || fail "no display in front of $DISPLAY"
+    front=$(cat "$work/front")
+    xauth -q -f "$XAUTHORITY" add ":$front" MIT-MAGIC-COOKIE-1 "$cookie"
+}
+front_display reset
+prepare_run_folder
+# The display in front hands bytes on, not the file descriptors of Qt's
+# shared-memory images.
+(cd "$run_dir" && DISPLAY=":$front" QT_XCB_NO_MITSHM=1 exec ./huevix) >"$app_log" 2>&1 &
+app_pid=$!
+wait_for_window "Huevix 98"
+focus_window
+key ctrl+q
+expect_exit "File > Exit (Ctrl+Q) on a display that resets when its last client leaves"
+
+# A display that answers the check and then refuses Qt's own connection: the
+# start ends as without a display, with the check's message and status 3.
+refused_start() {
+    local what=$1
+    shift
+    front_display once
+    prepare_run_folder
+    (cd "$run_dir" && DISPLAY=":$front" exec ./huevix "$@") >"$work/printed" 2>"$app_log" &
+    app_pid=$!
+    expect_exit "a start whose display refused Qt's connection" 3
+    local expected="huevix: $what needs a display, and the X display :$front cannot be opened."
+    [ "$(cat "$app_log")" = "$expected" ] ||
+        fail "the program said \"$(cat "$app_log")\", expected \"$expected\""
+    [ ! -s "$work/printed" ] || fail "the program printed \"$(cat "$work/printed")\""
+    log "$what: a display that refused Qt's connection ends with status 3 and the check's message"
+}
+refused_start "The window"
+refused_start "The window" --print
+refused_start "Picking a colour from the screen" --pick
 
 log "passed"

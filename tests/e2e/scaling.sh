@@ -21,7 +21,7 @@ window_geometry() { geometry_of "$window"; }
 start_program 10 20 30 4500 3000
 wait_for_window "Huevix 98"
 read -r _ _ unscaled_width unscaled_height <<<"$(window_geometry)"
-"$closewindow" "$window" || fail "could not ask window $window to close"
+close_box "$window"
 expect_exit "closing the window"
 
 # scaled_run NAME FACTOR_TIMES_TWO: at that scale (3 for 1.5), the window is
@@ -41,7 +41,7 @@ scaled_run() {
     [ "${width#-}" -ge $((want_width - 2)) ] && [ "$width" -le $((want_width + 2)) ] &&
         [ "$height" -ge $((want_height - 2)) ] && [ "$height" -le $((want_height + 2)) ] ||
         fail "$name: the window is ${width}x$height, not about ${want_width}x$want_height"
-    "$closewindow" "$window" || fail "could not ask window $window to close"
+    close_box "$window"
     expect_exit "closing the window at $name"
     expect_config_ini 10 20 30 4500 3000
     log "$name: scaled ${width}x$height, opened at the saved place and saved it back"

@@ -55,7 +55,7 @@ sway_as_root=false
 
 if $sway_as_root; then
     rm -rf "$work"
-    work=$(mktemp -d /tmp/huevix-e2e-sway.XXXXXX)
+    work=$(make_work_folder /tmp/huevix-e2e-sway.XXXXXX)
     chmod 711 "$work"
     mkdir -m 755 "$work/program"
     cp "$huevix" "$(dirname "$huevix")/huevix-clipboard" "$work/program/" ||
@@ -293,16 +293,29 @@ sway_key() {
     done
 }
 
-# sway_focused: prints the title of the window that has sway's focus.
+# sway_focused [FIELD]: prints the title (or that field of sway's tree) of the
+# window that has sway's focus.
 sway_focused() {
     sway_run timeout -k "$stop_timeout" "$event_timeout" swaymsg -t get_tree -r | python3 -c '
 import json, sys
 def walk(node):
     if node.get("focused") and node.get("type") in ("con", "floating_con"):
-        print(node.get("name") or "")
+        print(node.get(sys.argv[1]) or "")
     for child in node.get("nodes", []) + node.get("floating_nodes", []):
         walk(child)
-walk(json.load(sys.stdin))'
+walk(json.load(sys.stdin))' "${1:-name}"
+}
+
+# expect_sway_app_id: the focused window, a Wayland client's, has the
+# installed desktop entry's ID as its app id, by which desktops match it to
+# the entry and its icon.
+expect_sway_app_id() {
+    local entry expected seen
+    entry=$(echo "$source_dir"/resources/install/*.desktop)
+    expected=$(basename "$entry" .desktop)
+    seen=$(sway_focused app_id) || fail "sway did not say which window has the focus"
+    [ "$seen" = "$expected" ] || fail "the window's app id is \"$seen\", expected \"$expected\""
+    log "the window's app id is $expected"
 }
 
 # wait_for_sway_focus TITLE: waits until the window with exactly that title,
@@ -345,8 +358,7 @@ sway_processes() {
 # (XWayland ends with sway; clients of the session may not).
 stop_sway() {
     [ -n "$sway_pid" ] || return 0
-    stop_process "$sway_pid"
-    [ -z "$sway_marker" ] || stop_marked "$sway_marker_name=$sway_marker" 10
+    stop_session "$sway_pid" "$sway_marker_name=$sway_marker" 10
     sway_pid=
     sway_keyboard_pid=
     unset WAYLAND_DISPLAY SWAYSOCK DISPLAY

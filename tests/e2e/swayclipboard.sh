@@ -103,6 +103,7 @@ copy_and_quit_on_wayland() {
     prepare_run_folder
     QT_QPA_PLATFORM=wayland sway_launch_program
     wait_for_sway_focus "Huevix 98"
+    expect_sway_app_id
     sway_key "$1"
     expect_wayland_clipboard "$2"
     sway_key ctrl+q

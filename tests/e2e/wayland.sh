@@ -40,7 +40,7 @@ start_program 10 20 30 3000 4500
 wait_for_window "Huevix 98"
 sample_at
 first_sample=$sample
-"$closewindow" "$window" || fail "could not ask window $window to close"
+close_box "$window"
 expect_exit "closing the window"
 expect_config_ini 10 20 30 3000 4500
 sample_gone
@@ -52,7 +52,7 @@ read -r x1 y1 <<<"$first_sample"
 read -r x2 y2 <<<"$sample"
 [ $((x2 - x1)) -eq 100 ] && [ $((y2 - y1)) -eq 100 ] ||
     fail "saved 100 pixels further right and down, the window moved from $first_sample to $sample"
-"$closewindow" "$window" || fail "could not ask window $window to close"
+close_box "$window"
 expect_exit "closing the window"
 expect_config_ini 10 20 30 4500 6000
 log "on XWayland the window opens at the saved place, and the place is saved back"

@@ -1,4 +1,4 @@
-#include "app/clipboardreader.h"
+#include "clipboard/clipboardreader.h"
 
 #include "pick/xcbreply.h"
 

@@ -1,4 +1,4 @@
-#include "app/clipboardkeeper.h"
+#include "clipboard/clipboardkeeper.h"
 
 #include "app/installation.h"
 
