@@ -108,7 +108,9 @@ def window(app, wanted, title, seconds=DEADLINE):
 
     found = wait_for(f'window "{title}"', shown, seconds)
     if role(found) != wanted:
-        raise Failure(f'window "{title}" is a {found.getRoleName()}, expected a {role_text(wanted)}')
+        raise Failure(
+            f'window "{title}" is a {found.getRoleName()}, expected a {role_text(wanted)}'
+        )
     return found
 
 
@@ -333,23 +335,23 @@ def contrast_window(app, main_frame):
     five checks and APCA's Lc are heard by name, and follow a typed
     background, Swap and a slider of the main window."""
     do(menu_item(app, "Contrast..."), "Press")
-    contrast = window(app, "frame", "Huevix 98 - Contrast")
+    contrast = window(app, pyatspi.ROLE_FRAME, "Huevix 98 - Contrast")
     give_x_focus("Huevix 98 - Contrast")
-    field = find(contrast, "text", "Background colour code")
+    field = find(contrast, pyatspi.ROLE_TEXT, "Background colour code")
     wait_for("the background field to have the focus", lambda: state(field, pyatspi.STATE_FOCUSED))
-    find(contrast, "label", "Text colour")
-    find(contrast, "label", "Sample")
+    find(contrast, pyatspi.ROLE_LABEL, "Text colour")
+    find(contrast, pyatspi.ROLE_LABEL, "Sample")
     for name in ("Pick", "Swap", "Close"):
-        find(contrast, "push button", name)
+        find(contrast, pyatspi.ROLE_PUSH_BUTTON, name)
 
     def expect_figures(ratio, checks, lc):
         # The main window's colour on the background, as the window says it.
-        find(contrast, "label", f"Contrast ratio (WCAG 2): {ratio}")
+        find(contrast, pyatspi.ROLE_LABEL, f"Contrast ratio (WCAG 2): {ratio}")
         captions = ("AA normal text (4.5:1)", "AA large text (3:1)", "AAA normal text (7:1)",
                     "AAA large text (4.5:1)", "Graphics and controls (3:1)")
         for caption, word in zip(captions, checks.split()):
-            find(contrast, "label", f"{caption}: {word}")
-        find(contrast, "label", f"APCA Lc {lc} (a draft measure of WCAG 3)")
+            find(contrast, pyatspi.ROLE_LABEL, f"{caption}: {word}")
+        find(contrast, pyatspi.ROLE_LABEL, f"APCA Lc {lc} (a draft measure of WCAG 3)")
 
     # #FF80FF, the main window's colour by now, on white.
     expect_figures("2.14:1", "Fail Fail Fail Fail Fail", "41.6")
@@ -358,14 +360,14 @@ def contrast_window(app, main_frame):
     expect_figures("9.78:1", "Pass Pass Pass Pass Pass", "-60.6")
     # Swap from the keyboard: the main window takes the old background.
     xdotool("key", "alt+w")
-    sample = find(main_frame, "label", "Mixed colour")
+    sample = find(main_frame, pyatspi.ROLE_LABEL, "Mixed colour")
     wait_for("the main window to show black",
              lambda: sample.clearCache() or sample.description == "RGB:0 0 0 0x00000000")
     wait_for("the background #FF80FF",
              lambda: field.queryText().getText(0, -1) == "#FF80FF")
     expect_figures("9.78:1", "Pass Pass Pass Pass Pass", "62.3")
     # A screen reader sets the main window's slider; the figures follow.
-    find(main_frame, "slider", "Green").queryValue().currentValue = 128
+    find(main_frame, pyatspi.ROLE_SLIDER, "Green").queryValue().currentValue = 128
     expect_figures("2.39:1", "Fail Fail Fail Fail Fail", "30.9")
     give_x_focus("Huevix 98 - Contrast")
     xdotool("key", "Escape")
@@ -385,7 +387,9 @@ def options_window(app, main_frame):
 
     tab = find(options, pyatspi.ROLE_PAGE_TAB, "About")
     do(tab, "Press")
-    links = wait_for("the home-page link on the About tab", lambda: find_all(options, pyatspi.ROLE_LINK))
+    links = wait_for(
+        "the home-page link on the About tab", lambda: find_all(options, pyatspi.ROLE_LINK)
+    )
     if len(links) != 1:
         raise Failure(f"the About tab has {len(links)} links, expected 1")
     home = links[0]
@@ -407,7 +411,8 @@ def options_window(app, main_frame):
 
 
 def field(name):
-    return find(window(program(), "frame", "Huevix 98", START_DEADLINE), "text", name)
+    frame = window(program(), pyatspi.ROLE_FRAME, "Huevix 98", START_DEADLINE)
+    return find(frame, pyatspi.ROLE_TEXT, name)
 
 
 def focus_field(name):

@@ -260,8 +260,11 @@ expect_reader_end() {
 # with exactly that title. Gives up at once when the program has ended.
 wait_for_window() {
     local title=$1 ids=
-    # The program's own: from GNOME 44 on, Mutter draws title bars in a client
-    # of its own (mutter-x11-frames), whose frame window bears the same title.
+    # The program's own, told by its process id: another program's window
+    # may carry the title too (an earlier run's, or, from GNOME 44 on, the
+    # frame window of mutter-x11-frames, the client that draws Mutter's title
+    # bars), and the X server gives each program the window ids the one
+    # before it had.
     shown_or_ended() {
         app_running || return 0
         ids=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$title\$" 2>/dev/null)
@@ -274,17 +277,7 @@ wait_for_window() {
         app_pid=
         fail "the program ended with status $status before showing \"$title\""
     fi
-    # The X server gives each program the window ids the one before it had,
-    # and another program's window may carry the title too: the program's
-    # own is taken where its process id tells it.
     window=$(head -n 1 <<<"$ids")
-    local id
-    for id in $ids; do
-        if [ "$(xdotool getwindowpid "$id" 2>/dev/null)" = "$app_pid" ]; then
-            window=$id
-            break
-        fi
-    done
 }
 
 # close_box ID: asks the program's window ID to close as a window
