@@ -63,8 +63,10 @@ log "desktop-file-validate, appstreamcli validate and man --warnings find nothin
 # The man page lists exactly the options --help does.
 options_of() { grep -o -- '--\?\b[a-z][a-z]*\b' | grep -- '^-' | sort -u; }
 help_options=$("$prefix/bin/huevix" --help | grep '^ *-' | sed 's/^ *//; s/  .*//; s/<[A-Z]*>//g' | options_of)
+# An option's line is the one that starts with it, whatever groff's margin
+# (7 columns up to groff 1.23, 5 from 1.24 on).
 man_options=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$prefix/share/man/man1/huevix.1" 2>/dev/null |
-    sed -n '/^OPTIONS/,/^[A-Z]/p' | grep '^       -' | sed 's/\[=[A-Z]*\]//g; s/ [A-Z][A-Z]*//g' |
+    sed -n '/^OPTIONS/,/^[A-Z]/p' | grep '^ *-' | sed 's/\[=[A-Z]*\]//g; s/ [A-Z][A-Z]*//g' |
     options_of)
 [ -n "$help_options" ] || fail "no options read from --help"
 [ "$help_options" = "$man_options" ] ||
