@@ -11,7 +11,7 @@ set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 programs HUEVIX CLOSEWINDOW CLIPBOARD_MANAGER -- "$@"
-needs xvfb xauth xdotool xclip x11-utils
+needs xvfb xauth xdotool xclip x11-utils x11-xserver-utils
 
 # alive PID: the process runs; one that has ended but is not yet reaped by
 # whoever adopted it does not count.
@@ -108,7 +108,7 @@ open_readme_viewer() {
     wait_for_window "Huevix 98"
     main_window=$window
     focus_window
-    key F1
+    key_alone F1
     wait_for_window "Huevix 98 - Readme"
     readme_window=$window
     focus_window

@@ -14,7 +14,7 @@ set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 programs HUEVIX CLOSEWINDOW -- "$@"
-needs xvfb xauth xdotool xclip x11-utils
+needs xvfb xauth xdotool xclip x11-utils x11-xserver-utils
 
 private_environment
 start_xserver
@@ -153,7 +153,8 @@ start_program
 wait_for_window "Huevix 98"
 main_window=$window
 focus_window
-key Left F1
+key Left
+key_alone F1
 wait_for_window "Huevix 98 - Readme"
 readme_window=$window
 window=$main_window
