@@ -50,6 +50,8 @@ void fitToText(LinkLabel *link, const QRect &place)
 
 frmAbout::frmAbout()
 {
+    // Before the title: what the window is to a screen reader is settled by then.
+    windowRole::presentPlainWidgetsAsWindows();
     setObjectName(QStringLiteral("frmAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("About Huevix 98"));
@@ -57,7 +59,6 @@ frmAbout::frmAbout()
     // A tool window has no task-bar button; without the system menu hint it has
     // no close, minimise or maximise buttons either.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    windowRole::presentPlainWidgetsAsWindows();
     setFont(sansSerif(8.25));
     resize(twips::size(clientWidth, clientHeight, this));
     move(twips::point(startLeft, startTop, this));

@@ -35,6 +35,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -468,13 +469,40 @@ void frmMain::placeOnScreen(QPoint position)
          std::clamp(position.y(), area.top(), std::max(area.top(), area.bottom() - height() + 1)));
 }
 
+void frmMain::showEvent(QShowEvent *event)
+{
+    // Sent before the window system shows the window: its place is still the
+    // one asked for, and the client area where Qt put it.
+    if (!m_askedPlace) {
+        m_askedPlace = pos();
+        m_askedClientPlace = geometry().topLeft();
+    }
+    QMainWindow::showEvent(event);
+}
+
+void frmMain::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    // The window manager's placing of the window is the first move of its
+    // client area: nobody could have moved it before. Until then the frame
+    // can be reported around a client area that is still where Qt put it;
+    // and weston shows the window at the screen's corner first and only then
+    // where asked, a place placementOffset turns down.
+    if (m_placementOffset || !m_askedPlace || geometry().topLeft() == m_askedClientPlace)
+        return;
+    if (const QWindow *window = windowHandle())
+        m_placementOffset =
+            platform::placementOffset(*m_askedPlace, pos(), window->frameMargins());
+}
+
 void frmMain::saveState()
 {
     // On Wayland the compositor places the window and Qt reports a made-up
     // place for it; saving that would move the window at every start.
     const bool placeKnown = platform::reportsWindowPlace(QGuiApplication::platformName());
-    const double left = placeKnown ? twips::fromPixelsX(x(), this) : m_loadedLeft;
-    const double top = placeKnown ? twips::fromPixelsY(y(), this) : m_loadedTop;
+    const QPoint place = pos() + m_placementOffset.value_or(QPoint());
+    const double left = placeKnown ? twips::fromPixelsX(place.x(), this) : m_loadedLeft;
+    const double top = placeKnown ? twips::fromPixelsY(place.y(), this) : m_loadedTop;
     // Failures are silent: the program goes on closing.
     writeStateFile(m_statePath, {txtRed->text(), txtGreen->text(), txtBlue->text(), left, top});
 }

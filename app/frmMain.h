@@ -33,6 +33,9 @@ public:
 
     // False when the window could not load its state; it must not be shown then.
     bool loaded() const { return m_loaded; }
+    // How far the window manager's report of the window's place is off, once
+    // it has placed the window and that could be told (see saveState).
+    std::optional<QPoint> placementOffset() const { return m_placementOffset; }
 
     QString statusLine() const;
     // The client area under the menu bar that the window is held at.
@@ -99,6 +102,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -186,6 +191,13 @@ private:
     // cannot report the window's place.
     double m_loadedLeft = 0;
     double m_loadedTop = 0;
+    // Where the window was asked to open, in pixels, and how far the window
+    // manager's report of its place is off from that (see
+    // platform::placementOffset): learnt as the shown window is placed, and
+    // added to the place read back when it is saved.
+    std::optional<QPoint> m_askedPlace;
+    QPoint m_askedClientPlace;
+    std::optional<QPoint> m_placementOffset;
     // Where a press on the sample began, which may become a drag of its colour.
     std::optional<QPoint> m_sampleDragStart;
     // What draggedColour read as the drag entered; none outside a drag.

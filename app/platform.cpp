@@ -47,6 +47,14 @@ bool reportsWindowPlace(QStringView platformName)
     return !platformName.startsWith(QLatin1String("wayland"));
 }
 
+std::optional<QPoint> placementOffset(QPoint asked, QPoint reported, const QMargins &frame)
+{
+    const QPoint offset = asked - reported;
+    if (std::abs(offset.x()) > frame.left() || std::abs(offset.y()) > frame.top())
+        return std::nullopt;
+    return offset;
+}
+
 namespace {
 
 struct HeldMessage

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMargins>
+#include <QPoint>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+
+#include <optional>
 
 // Where the program runs: the Qt platform it asks for, and what that platform
 // lets it do with the main window's place.
@@ -23,6 +27,18 @@ void choose(int argc, char *argv[]);
 // Whether the platform of that name places windows where the program says and
 // reports where they are. False for Wayland, where the compositor places them.
 bool reportsWindowPlace(QStringView platformName);
+
+// How far the window manager's report of the window's place is off from the
+// place it put the window at when asked for `asked`: `asked` less `reported`,
+// the place read back once the window is shown, with `frame` the frame's
+// width on each side as reported. Weston's X window manager, since it reports
+// frames at all (weston 10's did not), counts its invisible shadow into the
+// frame but places the frame it draws at the place asked for, so every place
+// read back is the shadow's width up and left of the place that opens the
+// window there again. An offset beyond the frame's width is the window
+// manager's own choice of place (or one on its way there), not a reading of
+// the place asked for: none then.
+std::optional<QPoint> placementOffset(QPoint asked, QPoint reported, const QMargins &frame);
 
 // Qt opens the display again while the application starts, a moment after
 // the program's own check reached it, and ends the program with a fatal

@@ -13,7 +13,9 @@ void BM_ContrastRefresh(benchmark::State &state)
     int red = 0;
     for (auto _ : state) {
         red = (red + 1) & 0xFF;
-        const Contrast contrast = contrastOf(RGB(red, 128, 64), RGB(250, 245, 230));
+        // Not const: later releases of the benchmark library deprecate their
+        // const overload for a value this large.
+        Contrast contrast = contrastOf(RGB(red, 128, 64), RGB(250, 245, 230));
         benchmark::DoNotOptimize(contrast);
     }
 }

@@ -105,14 +105,16 @@ ColourValue colourOf(const QColor &colour)
 
 frmContrast::frmContrast(frmMain *mainWindow) : QWidget(mainWindow), m_main(mainWindow)
 {
-    setObjectName(QStringLiteral("frmContrast"));
-    setWindowTitle(QStringLiteral("Huevix 98 - Contrast"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/huevix.png")));
+    // A window, and one to a screen reader, before the title is set: what the
+    // window is to a screen reader is settled by then.
+    windowRole::presentPlainWidgetsAsWindows();
     // A tool window of the main window: it stays above it, has no task-bar
     // button of its own and goes when the main window goes.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    windowRole::presentPlainWidgetsAsWindows();
+    setObjectName(QStringLiteral("frmContrast"));
+    setWindowTitle(QStringLiteral("Huevix 98 - Contrast"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/huevix.png")));
     setFont(sansSerif(8.25));
 
     buildControls();

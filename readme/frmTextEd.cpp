@@ -54,6 +54,8 @@ LinkLabel *makeLink(QWidget *parent, const QString &name, const QString &text, c
 
 frmTextEd::frmTextEd()
 {
+    // Before the title: what the window is to a screen reader is settled by then.
+    windowRole::presentPlainWidgetsAsWindows();
     setObjectName(QStringLiteral("frmTextEd"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Huevix 98 - Readme"));
@@ -62,7 +64,6 @@ frmTextEd::frmTextEd()
     // window has no task-bar button and is not closed with the main window;
     // windowLifetime ends the program, since Qt does not count tool windows.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    windowRole::presentPlainWidgetsAsWindows();
     setFont(sansSerif(8.25));
 
     buildControls();

@@ -1,14 +1,16 @@
 # shellcheck shell=bash
-# The fresh system that dist-check and deb-check prove the program on: a
-# minimal Debian 12 made with debootstrap from the package source this
-# machine's apt uses. Sourced by those scripts, after they set $check_name
-# (their name, for messages) and $work (the folder that keeps the base).
+# The fresh system that test-on, dist-check and deb-check prove the program
+# on: a minimal Debian of the release $suite (bookworm unless set) made with
+# debootstrap from the archive this machine's apt uses. Sourced by those
+# scripts, after they set $check_name (their name, for messages), $work (the
+# folder that keeps the base) and $suite.
 #
-# The base is debootstrapped once and kept in $work/base, with the packages
-# apt downloads in $work/apt-archives; fresh_root then lays a fresh copy of it
-# in $work/root-$check_name for each run, with /proc and /dev mounted, and the
-# script's end unmounts and removes it. Two checks at the same time share the
-# base and each has a root of its own. Needs root.
+# The base is debootstrapped once and kept in $work/$suite/base, with the
+# packages apt downloads in $work/$suite/apt-archives; fresh_root then lays a
+# fresh copy of it in $work/root-$suite-$check_name for each run, and the
+# script's end removes it. Every command inside runs in namespaces of its
+# own (enter_root). Two checks at the same time share the base and each has
+# a root of its own. Needs root.
 
 log() { echo "$check_name: $*"; }
 fail() {
@@ -16,66 +18,70 @@ fail() {
     exit 1
 }
 
-[ "$(id -u)" -eq 0 ] || fail "needs root (debootstrap, chroot and mounts)"
+[ "$(id -u)" -eq 0 ] || fail "needs root (debootstrap, namespaces and mounts)"
 fresh_source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+suite=${suite:-bookworm}
 
-# The package source this machine's apt uses for Debian 12, read from its own
-# configuration (one-line and deb822 files alike).
-bookworm_mirror() {
-    local f
-    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$f" ] || continue
-        awk '$1 == "deb" {
-                i = 2
-                if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
-                if ($(i + 1) == "bookworm") { print $i; exit }
-            }' "$f"
-    done
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$f" ] || continue
-        awk 'BEGIN { RS = ""; FS = "\n" }
-            {
-                types = uris = suites = ""
-                for (n = 1; n <= NF; n++) {
-                    if ($n ~ /^Types:/) types = $n
-                    if ($n ~ /^URIs:/) uris = $n
-                    if ($n ~ /^Suites:/) suites = $n
-                }
-                if (types ~ /[ \t]deb([ \t]|$)/ && suites ~ /[ \t]bookworm([ \t]|$)/) {
-                    split(uris, u, /[ \t]+/); print u[2]; exit
-                }
-            }' "$f"
-    done
+# The address of Debian's archive, as this machine's apt knows it: the
+# source of Debian's own release (origin and label Debian, a suite without
+# -security or -updates) that its package lists came from. Any release is
+# fetched from there, as the archive holds them all side by side.
+archive_uri() {
+    apt-cache policy 2>/dev/null | awk '
+        /^ *[0-9]+ [a-z]+:/ { uri = $2; dist = $3; next }
+        /^ *release / && /[ ,]o=Debian,/ && /,l=Debian,/ && dist !~ /-/ { print uri; exit }'
 }
 
-base="$work/base"
-apt_cache="$work/apt-archives"
-root="$work/root-$check_name"
-mounted=()
+# The base and the downloaded packages are kept per release, in the work
+# folder or, when HUEVIX_FRESH_CACHE names one, in a folder of the machine
+# that outlives the checkout (a fresh clone in CI then downloads nothing
+# again).
+store="${HUEVIX_FRESH_CACHE:-$work}/$suite"
+base="$store/base"
+apt_cache="$store/apt-archives"
+root="$work/root-$suite-$check_name"
 
-# fresh_base: debootstraps the base unless it is there; a second check
-# waits for the one making it.
+# debootstrap_script: the script debootstrap knows the release by; one older
+# than the release (Debian 12's for the testing of two releases later) has
+# none of that name, and sid's makes any of the newer ones.
+debootstrap_script() {
+    if [ -f "/usr/share/debootstrap/scripts/$suite" ]; then
+        echo "$suite"
+    else
+        echo sid
+    fi
+}
+
+# fresh_base: debootstraps the base unless it is there and younger than a
+# week (testing changes every day, and a base much older than the archive
+# makes every root upgrade half of it); a second check waits for the one
+# making it.
 fresh_base() {
-    "$fresh_source_dir/scripts/install-deps" debootstrap
-    mkdir -p "$work" "$apt_cache"
-    exec {lock}>"$work/base.lock"
+    "$fresh_source_dir/scripts/install-deps" debootstrap iproute2
+    mkdir -p "$store" "$apt_cache" "$work"
+    exec {lock}>"$store/base.lock"
     flock "$lock"
-    if [ ! -f "$base/.complete" ]; then
-        local mirror
-        mirror=$(bookworm_mirror | head -n 1)
-        [ -n "$mirror" ] || fail "no Debian 12 package source in this machine's apt configuration"
-        log "debootstrap --variant=minbase bookworm (once; kept in $base)"
-        rm -rf "$base"
-        debootstrap --variant=minbase bookworm "$base" "$mirror" >"$work/debootstrap.log" 2>&1 ||
-            { tail -n 30 "$work/debootstrap.log" >&2; fail "debootstrap did not finish"; }
+    if [ ! -f "$base/.complete" ] || [ -n "$(find "$base/.complete" -mtime +6)" ]; then
+        local mirror script
+        mirror=$(archive_uri | head -n 1)
+        [ -n "$mirror" ] || fail "this machine's apt knows no source of Debian's own packages (apt-get update first)"
+        script=$(debootstrap_script)
+        log "debootstrap --variant=minbase $suite from $mirror$([ "$script" = "$suite" ] || echo " by $script's script") (kept in $base)"
+        rm -rf --one-file-system "$base"
+        debootstrap --variant=minbase --keyring=/usr/share/keyrings/debian-archive-keyring.gpg \
+            "$suite" "$base" "$mirror" "/usr/share/debootstrap/scripts/$script" \
+            >"$store/debootstrap.log" 2>&1 ||
+            { tail -n 30 "$store/debootstrap.log" >&2; fail "debootstrap $suite did not finish"; }
+        echo "deb $mirror $suite main" >"$base/etc/apt/sources.list"
         touch "$base/.complete"
     fi
     flock -u "$lock"
 }
 
-# Unmounts whatever is mounted inside the root, deepest first, then removes it.
-# A run that was killed may have left the host's /dev mounted there: removing
-# the folder through it would remove the host's device files.
+# Removes the root. Every step ran in namespaces of its own, so nothing is
+# mounted there any more; but a run of an older version of this script, or
+# one that was killed, may have left the host's /dev mounted inside:
+# removing the folder through it would remove the host's device files.
 release_root() {
     local point
     awk -v root="$root/" 'index($2, root) == 1 { print $2 }' /proc/mounts | sort -r |
@@ -85,63 +91,88 @@ release_root() {
     fi
     rm -rf --one-file-system "$root"
 }
-# inside_processes: the ids of the processes still running inside the root.
-inside_processes() {
-    # find complains of the processes that end while it reads /proc.
-    find /proc -mindepth 2 -maxdepth 2 -name root -lname "$root" 2>/dev/null | cut -d/ -f3 || true
-}
-# end_inside: ends whatever a step left running inside the root (an X server
-# whose step failed as it started, say), killing what does not end on
-# SIGTERM within 5 seconds, so that nothing outlives the check.
-end_inside() {
-    local pids deadline=$((SECONDS + 5))
-    pids=$(inside_processes)
-    [ -n "$pids" ] || return 0
-    log "ending what still runs inside: $(tr '\n' ' ' <<<"$pids")"
-    kill $pids 2>/dev/null || true
-    while [ -n "$(inside_processes)" ] && [ "$SECONDS" -lt "$deadline" ]; do
-        sleep 0.1
-    done
-    pids=$(inside_processes)
-    [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
-}
-fresh_cleanup() {
-    local i
-    end_inside
-    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
-        umount -l "${mounted[i]}" 2>/dev/null || true
-    done
-    release_root
-}
-bind() {
-    mkdir -p "$2"
-    mount --bind "$1" "$2"
-    mounted+=("$2")
-}
-
 # fresh_root: a fresh copy of the base in $root, its package lists updated.
 fresh_root() {
     fresh_base
-    trap fresh_cleanup EXIT
+    trap release_root EXIT
     trap 'exit 130' INT TERM
     release_root
     cp -a "$base" "$root"
-    mount -t proc proc "$root/proc"
-    mounted+=("$root/proc")
-    bind /dev "$root/dev"
-    bind "$apt_cache" "$root/var/cache/apt/archives"
     cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
-    in_root apt-get update -qq >"$work/apt-$check_name.log" 2>&1 ||
-        { cat "$work/apt-$check_name.log" >&2; fail "apt-get update"; }
+    : >"$work/apt-$suite-$check_name.log"
+    if ! in_root apt-get update -qq >>"$work/apt-$suite-$check_name.log" 2>&1; then
+        # The archive this machine reaches may serve a testing whose Release
+        # file is past its Valid-Until date (a mirror or snapshot that lags),
+        # which apt then refuses as a replay of an old release. The date
+        # only guards against such replays, so for that release alone it
+        # is not checked, and said so.
+        if grep -q 'is no longer valid\|expired' "$work/apt-$suite-$check_name.log"; then
+            log "the archive's Release file of $suite is past its Valid-Until date: its packages are taken without that check"
+            sed -i 's/^deb /deb [check-valid-until=no] /' "$root/etc/apt/sources.list"
+            in_root apt-get update -qq >>"$work/apt-$suite-$check_name.log" 2>&1 ||
+                { cat "$work/apt-$suite-$check_name.log" >&2; fail "apt-get update"; }
+        else
+            cat "$work/apt-$suite-$check_name.log" >&2
+            fail "apt-get update"
+        fi
+    fi
 }
 
-in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 "$@"; }
+# The script that enter_root runs on the host, in the new namespaces: it
+# makes the root a system of its own, as a booted one is (the root a mount
+# point, its own /proc of its own processes, /sys, /dev with a /dev/shm and
+# /dev/pts of its own, an empty /run), and turns it into the namespace's
+# root with pivot_root, not chroot: a program that enters a mount namespace
+# (nsenter, as the sway tests do) lands in that namespace's root, which
+# after a chroot would be the host's. The host's tree is let go, and the
+# command runs with nothing of the host's environment.
+enter_script='
+set -e
+root=$1 cache=$2 offline=$3
+shift 3
+mount --bind "$root" "$root"
+mount -t proc -o nosuid,nodev,noexec proc "$root/proc"
+mount -t sysfs -o ro,nosuid,nodev,noexec sysfs "$root/sys"
+mount --bind /dev "$root/dev"
+mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/dev/shm"
+mount -t devpts -o newinstance,ptmxmode=0666,mode=0620,gid=5 devpts "$root/dev/pts"
+mount --bind "$root/dev/pts/ptmx" "$root/dev/ptmx"
+mount -t tmpfs -o mode=755,nosuid,nodev tmpfs "$root/run"
+mkdir -p -m 700 "$root/run/user/0"
+mount --bind "$cache" "$root/var/cache/apt/archives"
+if [ "$offline" = offline ]; then
+    ip link set lo up
+fi
+cd "$root"
+pivot_root . .
+umount -l .
+# This shell, the first process of the namespace, stays to collect the
+# processes that others left behind (a program that forked its clipboard
+# keeper off, say), as init does: a command in its place would leave them
+# as zombies, which still count as running. (Alone as the last command,
+# bash would exec it.)
+/usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 "$@" || exit $?
+'
+
+# enter_root online|offline COMMAND...: runs COMMAND inside as root, in
+# namespaces of its own: mounts, processes (whatever it leaves running ends
+# with it, so nothing outlives a step) and, offline, a network of its own
+# with only the loopback device, where its X servers and buses cannot meet
+# the machine's others.
+enter_root() {
+    local net=()
+    [ "$1" != offline ] || net=(--net)
+    unshare --mount --pid --fork --kill-child "${net[@]}" -- \
+        /bin/bash -c "$enter_script" enter "$root" "$apt_cache" "$@"
+}
+
+in_root() { enter_root online "$@"; }
 
 # root_install APT_ARGUMENT...: apt-get install inside, without questions.
 root_install() {
     in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$@" \
-        >>"$work/apt-$check_name.log" 2>&1 ||
-        { tail -n 30 "$work/apt-$check_name.log" >&2; fail "apt-get install $*"; }
+        >>"$work/apt-$suite-$check_name.log" 2>&1 ||
+        { tail -n 30 "$work/apt-$suite-$check_name.log" >&2; fail "apt-get install $*"; }
 }
 
 # no_build_tools [--headers]: nothing for building came along; with
@@ -160,9 +191,9 @@ ordinary_user() {
 }
 
 # as_tester ARGUMENT...: runs bash -s ARGUMENT... inside as the ordinary user,
-# in the home folder, the script on standard input.
+# in the home folder, the script on standard input, offline.
 as_tester() {
-    in_root runuser -u tester -- env HOME=/home/tester LC_ALL=C.UTF-8 bash -c 'cd "$HOME" && exec bash -s "$@"' bash "$@"
+    enter_root offline runuser -u tester -- env HOME=/home/tester LC_ALL=C.UTF-8 bash -c 'cd "$HOME" && exec bash -s "$@"' bash "$@"
 }
 
 # The helpers the checks run inside as the ordinary user (poll,

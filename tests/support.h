@@ -29,9 +29,11 @@ public:
 
     void write(const QString &name, const QByteArray &bytes) const
     {
+        // A fixture that could not be written would make every check after it
+        // meaningless, so the test stops here instead.
         QFile f(file(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush())
+            qFatal("could not write %s", qPrintable(f.fileName()));
     }
     QByteArray read(const QString &name) const
     {

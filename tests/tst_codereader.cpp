@@ -682,7 +682,7 @@ void tst_codereader::previewMarksAreInTheStatusLineFont()
     const QString marks = oneLinePreview(u"\n\t\x01\u0090", 10);
     for (const QChar mark : marks)
         QVERIFY2(metrics.inFont(mark),
-                 qPrintable(QStringLiteral("U+%1").arg(mark.unicode(), 4, 16, QLatin1Char('0'))));
+                 qPrintable(QStringLiteral("U+%1").arg(uint(mark.unicode()), 4, 16, QLatin1Char('0'))));
 }
 
 QTEST_MAIN(tst_codereader)

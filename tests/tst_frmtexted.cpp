@@ -26,6 +26,8 @@
 
 #include <sys/stat.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Message
@@ -169,8 +171,8 @@ void tst_frmTextEd::looksAsDesigned()
 {
     writeFile(path(QStringLiteral("readme.txt")), "readme");
     frmTextEd window;
-    QCOMPARE(window.objectName(), u"frmTextEd"_qs);
-    QCOMPARE(window.windowTitle(), u"Huevix 98 - Readme"_qs);
+    QCOMPARE(window.objectName(), u"frmTextEd"_s);
+    QCOMPARE(window.windowTitle(), u"Huevix 98 - Readme"_s);
     QVERIFY(window.testAttribute(Qt::WA_DeleteOnClose));
     const Qt::WindowFlags flags = window.windowFlags();
     QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
@@ -185,15 +187,15 @@ void tst_frmTextEd::looksAsDesigned()
     QCOMPARE(window.maximumSize(), client);
     QCOMPARE(window.pos(), twips::point(3405, 2460, &window));
 
-    QCOMPARE(window.rtMain->objectName(), u"rtMain"_qs);
+    QCOMPARE(window.rtMain->objectName(), u"rtMain"_s);
     QCOMPARE(window.rtMain->geometry(), twips::rect(75, 300, 5625, 4065, &window));
     QVERIFY(window.rtMain->isReadOnly());
 
-    QCOMPARE(window.Status->objectName(), u"Status"_qs);
+    QCOMPARE(window.Status->objectName(), u"Status"_s);
     const int statusHeight = twips::toPixelsY(255, &window);
     QCOMPARE(window.Status->geometry(),
              QRect(0, client.height() - statusHeight, client.width(), statusHeight));
-    QCOMPARE(window.Status->font().family(), u"Verdana"_qs);
+    QCOMPARE(window.Status->font().family(), u"Verdana"_s);
     QCOMPARE(window.Status->font().pointSizeF(), 8.25);
     QVERIFY(!window.Status->isSizeGripEnabled());
 }
@@ -204,14 +206,14 @@ void tst_frmTextEd::labelsLookAsDesigned_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRect>("place");
     QTest::addColumn<QString>("toolTip");
-    QTest::newRow("lblSelect") << u"lblSelect"_qs << u"Select File..."_qs
+    QTest::newRow("lblSelect") << u"lblSelect"_s << u"Select File..."_s
                                << QRect(180, 0, 1110, 195) << QString();
-    QTest::newRow("lblCopy") << u"lblCopy"_qs << u"Copy"_qs << QRect(2070, 0, 465, 195)
-                             << u"Copies the selected text to clipboard."_qs;
-    QTest::newRow("lblHigh") << u"lblHigh"_qs << u"Highlight"_qs << QRect(2820, 0, 795, 195)
-                             << u"Highlights the selected text."_qs;
-    QTest::newRow("lblExit") << u"lblExit"_qs << u"Close"_qs << QRect(5175, 0, 495, 195)
-                             << u"Closes this window."_qs;
+    QTest::newRow("lblCopy") << u"lblCopy"_s << u"Copy"_s << QRect(2070, 0, 465, 195)
+                             << u"Copies the selected text to clipboard."_s;
+    QTest::newRow("lblHigh") << u"lblHigh"_s << u"Highlight"_s << QRect(2820, 0, 795, 195)
+                             << u"Highlights the selected text."_s;
+    QTest::newRow("lblExit") << u"lblExit"_s << u"Close"_s << QRect(5175, 0, 495, 195)
+                             << u"Closes this window."_s;
 }
 
 void tst_frmTextEd::labelsLookAsDesigned()
@@ -225,7 +227,7 @@ void tst_frmTextEd::labelsLookAsDesigned()
     QVERIFY(label);
     QCOMPARE(label->text(), text);
     QCOMPARE(label->toolTip(), toolTip);
-    QCOMPARE(label->font().family(), u"MS Sans Serif"_qs);
+    QCOMPARE(label->font().family(), u"MS Sans Serif"_s);
     QCOMPARE(label->font().pointSizeF(), 8.25);
     QVERIFY(label->font().bold());
     QVERIFY(label->font().underline());
@@ -250,9 +252,9 @@ void tst_frmTextEd::statusAfterOpen()
     const QByteArray readme = QByteArray("Huevix 98 readme\n").repeated(50);
     writeFile(path(QStringLiteral("readme.txt")), readme);
     frmTextEd window;
-    QCOMPARE(window.statusText(), QDir::currentPath() + u"/readme.txt ("_qs +
-                                      QString::number(readme.size()) + u" bytes)"_qs);
-    QCOMPARE(window.statusText(), m_folder->path() + u"/readme.txt (850 bytes)"_qs);
+    QCOMPARE(window.statusText(), QDir::currentPath() + u"/readme.txt ("_s +
+                                      QString::number(readme.size()) + u" bytes)"_s);
+    QCOMPARE(window.statusText(), m_folder->path() + u"/readme.txt (850 bytes)"_s);
     QCOMPARE(window.rtMain->toPlainText(), QString::fromLatin1(readme));
     QCOMPARE(window.rtMain->fileName(), path(QStringLiteral("readme.txt")));
     QCOMPARE(window.rtMain->textCursor().position(), 0);
@@ -262,7 +264,7 @@ void tst_frmTextEd::showsRtfReadme()
 {
     writeFile(path(QStringLiteral("readme.txt")), R"({\rtf1\ansi plain {\b bold} caf\'e9})");
     frmTextEd window;
-    QCOMPARE(window.rtMain->toPlainText(), u"plain bold café"_qs);
+    QCOMPARE(window.rtMain->toPlainText(), u"plain bold café"_s);
     QVERIFY(!isBold(formatAt(window.rtMain, 0)));
     QVERIFY(isBold(formatAt(window.rtMain, 6)));
 }
@@ -271,7 +273,7 @@ void tst_frmTextEd::plainReadmeIsNotMarkup()
 {
     writeFile(path(QStringLiteral("readme.txt")), "<b>not bold</b> &amp;");
     frmTextEd window;
-    QCOMPARE(window.rtMain->toPlainText(), u"<b>not bold</b> &amp;"_qs);
+    QCOMPARE(window.rtMain->toPlainText(), u"<b>not bold</b> &amp;"_s);
     QVERIFY(!isBold(formatAt(window.rtMain, 4)));
 }
 
@@ -289,7 +291,7 @@ void tst_frmTextEd::missingReadme()
         QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("readme.txt")));
     frmTextEd window;
     QVERIFY(window.rtMain->document()->isEmpty());
-    QCOMPARE(window.statusText(), u"readme.txt not found in "_qs + QDir::currentPath());
+    QCOMPARE(window.statusText(), u"readme.txt not found in "_s + QDir::currentPath());
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -304,10 +306,10 @@ void tst_frmTextEd::selectFileAsksTheDialog()
     QCOMPARE(m_dialogCalls.size(), 2);
     const DialogCall &first = m_dialogCalls.at(0);
     QCOMPARE(first.owner, &window);
-    QCOMPARE(first.request.name, u"CMDialog1"_qs);
+    QCOMPARE(first.request.name, u"CMDialog1"_s);
     QCOMPARE(first.request.nameFilters,
-             QStringList({u"All Files (*.*) (*)"_qs, u"Text Files (*.txt) (*.txt)"_qs}));
-    QCOMPARE(first.request.selectedNameFilter, u"Text Files (*.txt) (*.txt)"_qs);
+             QStringList({u"All Files (*.*) (*)"_s, u"Text Files (*.txt) (*.txt)"_s}));
+    QCOMPARE(first.request.selectedNameFilter, u"Text Files (*.txt) (*.txt)"_s);
     QCOMPARE(first.request.startPath, QString());
     QVERIFY(first.borderShown);
     // The dialog opens on the last file chosen.
@@ -324,7 +326,7 @@ void tst_frmTextEd::selectFileLoadsTheChosenFile()
     frmTextEd window;
     m_answers << path(QStringLiteral("docs/notes.txt"));
     QTest::mouseClick(window.lblSelect, Qt::LeftButton);
-    QCOMPARE(window.statusText(), path(QStringLiteral("docs/notes.txt")) + u"(211 bytes)"_qs);
+    QCOMPARE(window.statusText(), path(QStringLiteral("docs/notes.txt")) + u"(211 bytes)"_s);
     QCOMPARE(window.rtMain->toPlainText(), QString::fromLatin1(notes));
     QCOMPARE(window.rtMain->fileName(), path(QStringLiteral("docs/notes.txt")));
     QVERIFY(!window.lblSelect->borderShown());
@@ -355,14 +357,14 @@ void tst_frmTextEd::sizeLimit()
     if (loads) {
         QVERIFY(m_messages.isEmpty());
         QCOMPARE(window.rtMain->toPlainText().size(), size);
-        QCOMPARE(window.statusText(), path(QStringLiteral("big.txt")) + u"(64000 bytes)"_qs);
+        QCOMPARE(window.statusText(), path(QStringLiteral("big.txt")) + u"(64000 bytes)"_s);
         return;
     }
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text,
-             u"Cannot open file more that 64KB in size. Please Choose another file."_qs);
-    QCOMPARE(m_messages.first().title, u"Open Error"_qs);
-    QCOMPARE(window.rtMain->toPlainText(), u"readme"_qs);
+             u"Cannot open file more that 64KB in size. Please Choose another file."_s);
+    QCOMPARE(m_messages.first().title, u"Open Error"_s);
+    QCOMPARE(window.rtMain->toPlainText(), u"readme"_s);
     QCOMPARE(window.statusText(), before);
     QCOMPARE(window.rtMain->fileName(), path(QStringLiteral("readme.txt")));
 }
@@ -373,8 +375,8 @@ void tst_frmTextEd::cancelChangesNothing()
     writeFile(path(QStringLiteral("notes.txt")), "plain notes");
     frmTextEd window;
     QTest::mouseClick(window.lblSelect, Qt::LeftButton);
-    QCOMPARE(window.rtMain->toPlainText(), u"readme"_qs);
-    QCOMPARE(window.statusText(), m_folder->path() + u"/readme.txt (6 bytes)"_qs);
+    QCOMPARE(window.rtMain->toPlainText(), u"readme"_s);
+    QCOMPARE(window.statusText(), m_folder->path() + u"/readme.txt (6 bytes)"_s);
 
     // Not even after a file was chosen: its highlighting stays.
     m_answers << path(QStringLiteral("notes.txt"));
@@ -393,9 +395,9 @@ void tst_frmTextEd::cancelChangesNothing()
 void tst_frmTextEd::unreadableFileChangesNothing_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("missing") << u"missing"_qs;
-    QTest::newRow("folder") << u"folder"_qs;
-    QTest::newRow("pipe") << u"pipe"_qs;
+    QTest::newRow("missing") << u"missing"_s;
+    QTest::newRow("folder") << u"folder"_s;
+    QTest::newRow("pipe") << u"pipe"_s;
 }
 
 void tst_frmTextEd::unreadableFileChangesNothing()
@@ -411,7 +413,7 @@ void tst_frmTextEd::unreadableFileChangesNothing()
     const QString before = window.statusText();
     m_answers << chosen;
     QTest::mouseClick(window.lblSelect, Qt::LeftButton);
-    QCOMPARE(window.rtMain->toPlainText(), u"readme"_qs);
+    QCOMPARE(window.rtMain->toPlainText(), u"readme"_s);
     QCOMPARE(window.statusText(), before);
     QVERIFY(m_messages.isEmpty());
     QVERIFY(!window.lblSelect->borderShown());
@@ -442,10 +444,14 @@ void tst_frmTextEd::realDialogKeepsTheCurrentFolder()
         poll.stop();
         objectName = dialog->objectName();
         filters = dialog->nameFilters();
-        selectedFilter = dialog->selectedNameFilter();
-        if (auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+        // What the dialog shows as chosen. selectedNameFilter() cannot tell it
+        // the same way on every Qt: with the details hidden, Qt 6.4 returns the
+        // shown name and later Qt the whole filter.
+        if (auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))) {
+            selectedFilter = combo->currentText();
             for (int i = 0; i < combo->count(); ++i)
                 shown << combo->itemText(i);
+        }
         // The patterns are what the last parentheses hold, as Qt reads them.
         const QRegularExpressionMatch patterns =
             QRegularExpression(QStringLiteral("\\(([^()]*)\\)$")).match(filters.value(0));
@@ -465,13 +471,13 @@ void tst_frmTextEd::realDialogKeepsTheCurrentFolder()
     });
     QTest::mouseClick(window.lblSelect, Qt::LeftButton);
 
-    QCOMPARE(objectName, u"CMDialog1"_qs);
-    QCOMPARE(filters, QStringList({u"All Files (*.*) (*)"_qs, u"Text Files (*.txt) (*.txt)"_qs}));
-    QCOMPARE(selectedFilter, u"Text Files (*.txt)"_qs);
-    QCOMPARE(shown, QStringList({u"All Files (*.*)"_qs, u"Text Files (*.txt)"_qs}));
+    QCOMPARE(objectName, u"CMDialog1"_s);
+    QCOMPARE(filters, QStringList({u"All Files (*.*) (*)"_s, u"Text Files (*.txt) (*.txt)"_s}));
+    QCOMPARE(selectedFilter, u"Text Files (*.txt)"_s);
+    QCOMPARE(shown, QStringList({u"All Files (*.*)"_s, u"Text Files (*.txt)"_s}));
     QVERIFY(matchesWithoutDot);
-    QCOMPARE(window.rtMain->toPlainText(), u"no dot"_qs);
-    QCOMPARE(window.statusText(), chosen + u"(6 bytes)"_qs);
+    QCOMPARE(window.rtMain->toPlainText(), u"no dot"_s);
+    QCOMPARE(window.statusText(), chosen + u"(6 bytes)"_s);
     QCOMPARE(QDir::currentPath(), m_folder->path());
 }
 
@@ -481,7 +487,7 @@ void tst_frmTextEd::highlightTwice()
     frmTextEd window;
     select(window.rtMain, 6, 11);
     QTest::mouseClick(window.lblHigh, Qt::LeftButton);
-    QCOMPARE(window.statusText(), u"Huevix 98 - Successfully highlighted text"_qs);
+    QCOMPARE(window.statusText(), u"Huevix 98 - Successfully highlighted text"_s);
     for (int i = 6; i < 11; ++i) {
         const QTextCharFormat format = formatAt(window.rtMain, i);
         QCOMPARE(format.foreground().color(), QColor(255, 0, 0));
@@ -492,7 +498,7 @@ void tst_frmTextEd::highlightTwice()
     QVERIFY(!isBold(formatAt(window.rtMain, 11)));
 
     QTest::mouseClick(window.lblHigh, Qt::LeftButton);
-    QCOMPARE(window.statusText(), u"Huevix 98 - Successfully highlighted text"_qs);
+    QCOMPARE(window.statusText(), u"Huevix 98 - Successfully highlighted text"_s);
     for (int i = 6; i < 11; ++i) {
         const QTextCharFormat format = formatAt(window.rtMain, i);
         QCOMPARE(format.foreground().color(), QColor(0, 0, 0));
@@ -505,7 +511,7 @@ void tst_frmTextEd::highlightPartlyBold()
 {
     writeFile(path(QStringLiteral("readme.txt")), R"({\rtf1 one {\b\ul two} three})");
     frmTextEd window;
-    QCOMPARE(window.rtMain->toPlainText(), u"one two three"_qs);
+    QCOMPARE(window.rtMain->toPlainText(), u"one two three"_s);
     select(window.rtMain, 0, 13);
     QVERIFY(!window.rtMain->selBold().has_value());
     QTest::mouseClick(window.lblHigh, Qt::LeftButton);
@@ -515,7 +521,7 @@ void tst_frmTextEd::highlightPartlyBold()
         QVERIFY(!isBold(format));
         QVERIFY(!format.fontUnderline());
     }
-    QCOMPARE(window.statusText(), u"Huevix 98 - Successfully highlighted text"_qs);
+    QCOMPARE(window.statusText(), u"Huevix 98 - Successfully highlighted text"_s);
 }
 
 void tst_frmTextEd::highlightWithoutSelection()
@@ -523,7 +529,7 @@ void tst_frmTextEd::highlightWithoutSelection()
     writeFile(path(QStringLiteral("readme.txt")), "plain words");
     frmTextEd window;
     QTest::mouseClick(window.lblHigh, Qt::LeftButton);
-    QCOMPARE(window.statusText(), u"Huevix 98 - Successfully highlighted text"_qs);
+    QCOMPARE(window.statusText(), u"Huevix 98 - Successfully highlighted text"_s);
     for (int i = 0; i < 11; ++i)
         QVERIFY(!formatAt(window.rtMain, i).hasProperty(QTextFormat::ForegroundBrush));
 }
@@ -532,28 +538,28 @@ void tst_frmTextEd::copySelection()
 {
     writeFile(path(QStringLiteral("readme.txt")), "first line\nsecond\nthird");
     frmTextEd window;
-    QApplication::clipboard()->setText(u"before"_qs);
+    QApplication::clipboard()->setText(u"before"_s);
     select(window.rtMain, 6, 14);
     QTest::mouseClick(window.lblCopy, Qt::LeftButton);
-    QCOMPARE(QApplication::clipboard()->text(), u"line\nsec"_qs);
-    QCOMPARE(window.statusText(), u"Huevix 98 - Successfully copied text to clipboard"_qs);
+    QCOMPARE(QApplication::clipboard()->text(), u"line\nsec"_s);
+    QCOMPARE(window.statusText(), u"Huevix 98 - Successfully copied text to clipboard"_s);
 
     writeFile(path(QStringLiteral("rich.rtf")), R"({\rtf1 a\line b\par c\~d})");
     m_answers << path(QStringLiteral("rich.rtf"));
     QTest::mouseClick(window.lblSelect, Qt::LeftButton);
     window.rtMain->selectAll();
     QTest::mouseClick(window.lblCopy, Qt::LeftButton);
-    QCOMPARE(QApplication::clipboard()->text(), u"a\nb\nc\u00A0d"_qs);
+    QCOMPARE(QApplication::clipboard()->text(), u"a\nb\nc\u00A0d"_s);
 }
 
 void tst_frmTextEd::copyWithoutSelection()
 {
     writeFile(path(QStringLiteral("readme.txt")), "some text");
     frmTextEd window;
-    QApplication::clipboard()->setText(u"before"_qs);
+    QApplication::clipboard()->setText(u"before"_s);
     QTest::mouseClick(window.lblCopy, Qt::LeftButton);
     QCOMPARE(QApplication::clipboard()->text(), QString());
-    QCOMPARE(window.statusText(), u"Huevix 98 - Successfully copied text to clipboard"_qs);
+    QCOMPARE(window.statusText(), u"Huevix 98 - Successfully copied text to clipboard"_s);
 }
 
 void tst_frmTextEd::pressedBorders_data()
@@ -618,7 +624,7 @@ void tst_frmTextEd::closeLabel()
     } spy(window, statusAtClose);
     window->installEventFilter(&spy);
     QTest::mouseClick(window->lblExit, Qt::LeftButton);
-    QCOMPARE(statusAtClose, u"Closing..."_qs);
+    QCOMPARE(statusAtClose, u"Closing..."_s);
     QTRY_VERIFY(window.isNull());
 }
 
@@ -629,17 +635,17 @@ void tst_frmTextEd::readOnlyButSelectable()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.rtMain->setFocus();
-    QTest::keyClicks(window.rtMain, u"typed"_qs);
+    QTest::keyClicks(window.rtMain, u"typed"_s);
     QTest::keyClick(window.rtMain, Qt::Key_Delete);
     QTest::keyClick(window.rtMain, Qt::Key_Backspace);
-    QCOMPARE(window.rtMain->toPlainText(), u"fixed text"_qs);
+    QCOMPARE(window.rtMain->toPlainText(), u"fixed text"_s);
     QTest::keyClick(window.rtMain, Qt::Key_Home);
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(window.rtMain, Qt::Key_Right, Qt::ShiftModifier);
-    QCOMPARE(window.rtMain->selText(), u"fixed"_qs);
+    QCOMPARE(window.rtMain->selText(), u"fixed"_s);
     QTest::mouseClick(window.lblHigh, Qt::LeftButton);
     QVERIFY(isBold(formatAt(window.rtMain, 0)));
-    QCOMPARE(window.rtMain->selText(), u"fixed"_qs);
+    QCOMPARE(window.rtMain->selText(), u"fixed"_s);
 }
 
 void tst_frmTextEd::mainWindowShowsOneViewer()
@@ -653,7 +659,7 @@ void tst_frmTextEd::mainWindowShowsOneViewer()
     QCOMPARE(viewers().size(), 1);
     QPointer<frmTextEd> first = viewers().first();
     QVERIFY(first->isVisible());
-    QCOMPARE(first->rtMain->toPlainText(), u"first readme"_qs);
+    QCOMPARE(first->rtMain->toPlainText(), u"first readme"_s);
 
     // Closing the main window leaves the viewer open.
     main.close();
@@ -665,7 +671,7 @@ void tst_frmTextEd::mainWindowShowsOneViewer()
     QTRY_VERIFY(first.isNull());
     main.mnuRead->trigger();
     QCOMPARE(viewers().size(), 1);
-    QCOMPARE(viewers().first()->rtMain->toPlainText(), u"second readme"_qs);
+    QCOMPARE(viewers().first()->rtMain->toPlainText(), u"second readme"_s);
 }
 
 QTEST_MAIN(tst_frmTextEd)

@@ -2,8 +2,8 @@
 
 #include <QtTest>
 
-// Which Qt platform the program asks for, and which platforms can tell it
-// where its window is.
+// Which Qt platform the program asks for, which platforms can tell it where
+// its window is, and how far off a window manager's report of it is.
 class tst_platform : public QObject
 {
     Q_OBJECT
@@ -12,6 +12,8 @@ private slots:
     void preferred();
     void reportsWindowPlace_data();
     void reportsWindowPlace();
+    void placementOffset_data();
+    void placementOffset();
     void startGuardHoldsMessagesBack_data();
     void startGuardHoldsMessagesBack();
 };
@@ -107,6 +109,42 @@ void tst_platform::reportsWindowPlace()
     QFETCH(QString, name);
     QFETCH(bool, expected);
     QCOMPARE(platform::reportsWindowPlace(name), expected);
+}
+
+void tst_platform::placementOffset_data()
+{
+    QTest::addColumn<QPoint>("asked");
+    QTest::addColumn<QPoint>("reported");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<std::optional<QPoint>>("expected");
+    const std::optional<QPoint> none;
+    QTest::newRow("where asked") << QPoint(200, 300) << QPoint(200, 300) << QMargins(4, 24, 4, 4)
+                                 << std::optional(QPoint(0, 0));
+    QTest::newRow("where asked, no frame")
+        << QPoint(200, 300) << QPoint(200, 300) << QMargins() << std::optional(QPoint(0, 0));
+    // Weston's X window manager: 6 pixels of border and 27 of title bar drawn,
+    // and 32 of shadow counted in.
+    QTest::newRow("shadow counted in") << QPoint(200, 300) << QPoint(168, 268)
+                                       << QMargins(38, 59, 38, 38) << std::optional(QPoint(32, 32));
+    QTest::newRow("on the way there") << QPoint(200, 300) << QPoint(0, 0)
+                                      << QMargins(38, 59, 38, 38) << none;
+    QTest::newRow("a frame's width off") << QPoint(200, 300) << QPoint(162, 241)
+                                         << QMargins(38, 59, 38, 38) << std::optional(QPoint(38, 59));
+    QTest::newRow("wider than the frame across")
+        << QPoint(200, 300) << QPoint(161, 268) << QMargins(38, 59, 38, 38) << none;
+    QTest::newRow("taller than the frame down")
+        << QPoint(200, 300) << QPoint(168, 360) << QMargins(38, 59, 38, 38) << none;
+    QTest::newRow("placed elsewhere, no frame")
+        << QPoint(200, 300) << QPoint(201, 300) << QMargins() << none;
+}
+
+void tst_platform::placementOffset()
+{
+    QFETCH(QPoint, asked);
+    QFETCH(QPoint, reported);
+    QFETCH(QMargins, frame);
+    QFETCH(std::optional<QPoint>, expected);
+    QCOMPARE(platform::placementOffset(asked, reported, frame), expected);
 }
 
 // A start that succeeds passes on Qt's messages of the start, in their order

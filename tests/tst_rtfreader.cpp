@@ -6,6 +6,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The document as one line of text per block: alignment and indents in angle
@@ -147,28 +149,28 @@ void tst_RtfReader::formatsListNumbers_data()
     auto row = [](const char *name, int value, int format, const QString &expected) {
         QTest::newRow(name) << value << format << expected;
     };
-    row("decimal", 12, 0, u"12"_qs);
-    row("upper Roman", 1994, 1, u"MCMXCIV"_qs);
-    row("lower Roman", 49, 2, u"xlix"_qs);
-    row("largest Roman", 3999, 1, u"MMMCMXCIX"_qs);
-    row("past the Roman numbers", 4000, 1, u"4000"_qs);
-    row("Roman zero", 0, 2, u"0"_qs);
-    row("upper letter", 1, 3, u"A"_qs);
-    row("lower letter", 26, 4, u"z"_qs);
-    row("letters repeat past z", 28, 4, u"bb"_qs);
-    row("last letters", 780, 3, u"ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ"_qs);
-    row("past the letters", 781, 3, u"781"_qs);
-    row("letter zero", 0, 3, u"0"_qs);
-    row("ordinal first", 1, 5, u"1st"_qs);
-    row("ordinal second", 22, 5, u"22nd"_qs);
-    row("ordinal third", 103, 5, u"103rd"_qs);
-    row("ordinal teens", 112, 5, u"112th"_qs);
-    row("ordinal thirteenth", 113, 5, u"113th"_qs);
-    row("two digits", 7, 22, u"07"_qs);
-    row("two digits past nine", 10, 22, u"10"_qs);
-    row("bullet", 3, 23, u""_qs);
-    row("none", 3, 255, u""_qs);
-    row("format unknown", 3, 60, u"3"_qs);
+    row("decimal", 12, 0, u"12"_s);
+    row("upper Roman", 1994, 1, u"MCMXCIV"_s);
+    row("lower Roman", 49, 2, u"xlix"_s);
+    row("largest Roman", 3999, 1, u"MMMCMXCIX"_s);
+    row("past the Roman numbers", 4000, 1, u"4000"_s);
+    row("Roman zero", 0, 2, u"0"_s);
+    row("upper letter", 1, 3, u"A"_s);
+    row("lower letter", 26, 4, u"z"_s);
+    row("letters repeat past z", 28, 4, u"bb"_s);
+    row("last letters", 780, 3, u"ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ"_s);
+    row("past the letters", 781, 3, u"781"_s);
+    row("letter zero", 0, 3, u"0"_s);
+    row("ordinal first", 1, 5, u"1st"_s);
+    row("ordinal second", 22, 5, u"22nd"_s);
+    row("ordinal third", 103, 5, u"103rd"_s);
+    row("ordinal teens", 112, 5, u"112th"_s);
+    row("ordinal thirteenth", 113, 5, u"113th"_s);
+    row("two digits", 7, 22, u"07"_s);
+    row("two digits past nine", 10, 22, u"10"_s);
+    row("bullet", 3, 23, u""_s);
+    row("none", 3, 255, u""_s);
+    row("format unknown", 3, 60, u"3"_s);
 }
 
 void tst_RtfReader::formatsListNumbers()
@@ -187,24 +189,24 @@ void tst_RtfReader::loadsPlainText_data()
     auto row = [](const char *name, const QByteArray &bytes, const QString &expected) {
         QTest::newRow(name) << bytes << expected;
     };
-    row("empty", "", u""_qs);
-    row("markup stays characters", "<b>bold</b> &amp;", u"<b>bold</b> &amp;"_qs);
-    row("markdown stays characters", "# Title\n**x**", u"# Title\n**x**"_qs);
-    row("utf-8", "caf\xc3\xa9 \xe2\x82\xac", u"café €"_qs);
+    row("empty", "", u""_s);
+    row("markup stays characters", "<b>bold</b> &amp;", u"<b>bold</b> &amp;"_s);
+    row("markdown stays characters", "# Title\n**x**", u"# Title\n**x**"_s);
+    row("utf-8", "caf\xc3\xa9 \xe2\x82\xac", u"café €"_s);
     row("utf-8 byte-order mark dropped",
         "\xef\xbb\xbf"
         "caf\xc3\xa9",
-        u"café"_qs);
-    row("windows-1252", "caf\xe9 \x80\x96", u"café €–"_qs);
-    row("utf-8 cut short reads as 1252", "ab\xc3", u"abÃ"_qs);
+        u"café"_s);
+    row("windows-1252", "caf\xe9 \x80\x96", u"café €–"_s);
+    row("utf-8 cut short reads as 1252", "ab\xc3", u"abÃ"_s);
     row("utf-16 with byte-order mark",
         QByteArray("\xff\xfe"
                    "a\0b\0",
                    6),
-        u"ab"_qs);
-    row("crlf", "a\r\nb", u"a\nb"_qs);
-    row("rtf in capitals is not rtf", "{\\RTF1 x}", u"{\\RTF1 x}"_qs);
-    row("rtf after a blank is not rtf", " {\\rtf1 x}", u" {\\rtf1 x}"_qs);
+        u"ab"_s);
+    row("crlf", "a\r\nb", u"a\nb"_s);
+    row("rtf in capitals is not rtf", "{\\RTF1 x}", u"{\\RTF1 x}"_s);
+    row("rtf after a blank is not rtf", " {\\rtf1 x}", u" {\\rtf1 x}"_s);
 }
 
 void tst_RtfReader::loadsPlainText()
@@ -242,7 +244,7 @@ void tst_RtfReader::loadsNothingFromElsewhere()
               R"({\pict\jpegblip ffd8}{\object\objlink{\*\objdata 00}})"
               R"({\*\shppict{\pict\pngblip 00}}})",
               &document);
-    QCOMPARE(document.toRawText(), u"linkpic"_qs);
+    QCOMPARE(document.toRawText(), u"linkpic"_s);
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             QVERIFY(!it.fragment().charFormat().isAnchor());
@@ -256,11 +258,11 @@ void tst_RtfReader::loadsNothingFromElsewhere()
 void tst_RtfReader::replacesTheContent()
 {
     QTextDocument document;
-    document.setPlainText(u"old text\nmore"_qs);
+    document.setPlainText(u"old text\nmore"_s);
     rtf::load(R"({\rtf1 new})", &document);
-    QCOMPARE(markup(document), u"new"_qs);
+    QCOMPARE(markup(document), u"new"_s);
     rtf::load("plain", &document);
-    QCOMPARE(markup(document), u"plain"_qs);
+    QCOMPARE(markup(document), u"plain"_s);
 }
 
 void tst_RtfReader::keepsUndoSetting()

@@ -13,6 +13,7 @@ that field holds TEXT. atspi.sh starts the servers and the program; this
 script only reads and presses. Every wait polls a condition with a deadline.
 """
 
+import re
 import subprocess
 import sys
 
@@ -157,6 +158,14 @@ def clipboard():
     return result.stdout if result.returncode == 0 else None
 
 
+def told_key(action):
+    """The key a screen reader tells for the action. Qt 6.8 tells a mnemonic
+    by the caption's letter as it is written ("Alt+n" for "Co&ntrast..."),
+    Qt 6.11 by the key's name ("Alt+N"); both are the one key."""
+    told = action.getKeyBinding(0)
+    return "Alt+" + told[4:].upper() if re.fullmatch(r"Alt\+.", told) else told
+
+
 def xdotool(*arguments):
     result = subprocess.run(["xdotool", *arguments], capture_output=True, text=True, timeout=10)
     return result.stdout.split() if result.returncode == 0 else []
@@ -210,14 +219,14 @@ def main_window(app):
         "Copy Hex Code": "Ctrl+H", "Copy HTMLCode": "Ctrl+T",
         "Copy As": "Alt+A", "CSS Code": "Alt+C", "HSL Code": "Alt+S", "HWB Code": "Alt+W",
         "OKLCH Code": "Alt+O", "OKLab Code": "Alt+K", "Lab Code": "Alt+L", "LCH Code": "Alt+H",
-        "Paste Code": "Ctrl+Shift+V", "Pick from Screen": "Ctrl+P", "Contrast...": "Alt+n",
+        "Paste Code": "Ctrl+Shift+V", "Pick from Screen": "Ctrl+P", "Contrast...": "Alt+N",
         "Help": "Alt+H", "Readme": "F1", "On the Web": "", "Huevix Homepage": "",
         "Marvane Homepage": "", "Dorvis' Homepage": "", "Check Config.INI...": "",
         "About Huevix 98...": "",
     }
     for name, key in menus.items():
         action = menu_item(app, name).queryAction()
-        if action.getKeyBinding(0) != key:
+        if told_key(action) != key:
             raise Failure(f'menu item "{name}" tells the key "{action.getKeyBinding(0)}"')
     sample = find(frame, pyatspi.ROLE_LABEL, "Mixed colour")
     if sample.description != "RGB:255 255 255 0x00FFFFFF":

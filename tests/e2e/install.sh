@@ -61,7 +61,7 @@ man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/m
 log "desktop-file-validate, appstreamcli validate and man --warnings find nothing"
 
 # The man page lists exactly the options --help does.
-options_of() { grep -o -- '--\?\b[a-z][a-z]*\b' | grep -- '^-' | sort -u; }
+options_of() { grep -o -- '--\?\b[a-z][a-z]*\b' | grep -- '^-' | sort -u || true; }
 help_options=$("$prefix/bin/huevix" --help | grep '^ *-' | sed 's/^ *//; s/  .*//; s/<[A-Z]*>//g' | options_of)
 # An option's line is the one that starts with it, whatever groff's margin
 # (7 columns up to groff 1.23, 5 from 1.24 on).
@@ -69,6 +69,7 @@ man_options=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$prefix/share/man/man1/huevix.
     sed -n '/^OPTIONS/,/^[A-Z]/p' | grep '^ *-' | sed 's/\[=[A-Z]*\]//g; s/ [A-Z][A-Z]*//g' |
     options_of)
 [ -n "$help_options" ] || fail "no options read from --help"
+[ -n "$man_options" ] || fail "no options read from the man page's OPTIONS section"
 [ "$help_options" = "$man_options" ] ||
     fail "--help lists $(tr '\n' ' ' <<<"$help_options")but the man page $(tr '\n' ' ' <<<"$man_options")"
 log "the man page lists the options of --help: $(tr '\n' ' ' <<<"$help_options")"

@@ -112,6 +112,17 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+# A command that fails outside any check of the script's own ends the script
+# (set -e); this names it, so that no run ends without a FAILED line. A
+# command substitution's failure is told by the command that holds it.
+failed_command() {
+    [ "$BASH_SUBSHELL" -eq 0 ] || return 0
+    echo "$e2e_name: FAILED: ${3%%$'\n'*} (${2##*/}) ended with status $1" >&2
+    show_app_log
+}
+set -o errtrace
+trap 'failed_command $? "${BASH_SOURCE[0]}:$LINENO" "$BASH_COMMAND"' ERR
+
 # poll SECONDS COMMAND...: runs COMMAND until it succeeds; fails when SECONDS
 # have passed first.
 poll() {
@@ -318,7 +329,21 @@ screen_pixel() {
 # key KEY...: presses each key (xdotool names, e.g. Tab, shift+Tab, ctrl+t).
 key() {
     app_running || fail "the program ended before the keys $*"
-    xdotool key --delay 20 "$@"
+    local keys=() name code
+    for name in "$@"; do
+        # xdotool (3.20160805) holds down the modifiers of the first entry in
+        # a key type's map that gives the key's plain level. Since
+        # xkeyboard-config 2.46 the function keys' "CTRL+ALT" type lists Alt
+        # there, so `xdotool key F1` sends Alt+F1; a bare keycode it presses
+        # bare.
+        if [[ $name =~ ^F[0-9]+$ ]]; then
+            code=$(xmodmap -pke | awk -v name="$name" '!code && $3 == "=" && $4 == name { code = $2; print code }')
+            [ -n "$code" ] || fail "the X server's keymap has no key $name"
+            name=$code
+        fi
+        keys+=("$name")
+    done
+    xdotool key --delay 20 "${keys[@]}"
 }
 
 # key_alone KEYSYM: presses the key whose first level is KEYSYM, with no
