@@ -108,7 +108,7 @@ open_readme_viewer() {
     wait_for_window "Huevix 98"
     main_window=$window
     focus_window
-    key_alone F1
+    key F1
     wait_for_window "Huevix 98 - Readme"
     readme_window=$window
     focus_window

@@ -346,19 +346,6 @@ key() {
     xdotool key --delay 20 "${keys[@]}"
 }
 
-# key_alone KEYSYM: presses the key whose first level is KEYSYM, with no
-# modifier (xmodmap, of x11-xserver-utils, tells which). xdotool may take the
-# keysym at another level of its key: with Debian testing's keymap (xkb-data
-# 2.48) it presses F1 as Alt+F1, which is no shortcut of the program.
-key_alone() {
-    local code
-    # awk reads all of it: an xmodmap cut off would fail the pipe.
-    code=$(xmodmap -pke |
-        awk -v keysym="$1" '$4 == keysym && !found { found = $2 } END { print found }')
-    [ -n "$code" ] || fail "no key has $1 at its first level"
-    key "$code"
-}
-
 # type_text TEXT: types TEXT as single key presses.
 type_text() {
     app_running || fail "the program ended before typing \"$1\""

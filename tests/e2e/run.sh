@@ -153,8 +153,7 @@ start_program
 wait_for_window "Huevix 98"
 main_window=$window
 focus_window
-key Left
-key_alone F1
+key Left F1
 wait_for_window "Huevix 98 - Readme"
 readme_window=$window
 window=$main_window
