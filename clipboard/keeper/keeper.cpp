@@ -17,13 +17,13 @@
 // away.
 //
 // In a Wayland session it puts the text on the Wayland selection too, where
-// the compositor offers the data-control protocol (wlroots compositors such as
-// sway, and KDE), through wl-copy of wl-clipboard, which holds it until
-// another program copies: there Wayland programs read an X program's
-// clipboard only while an X window has the focus, and X programs read the
-// Wayland selection only then too, so the X side is served from here as
-// well. Without data-control wl-copy would need a surface of its own and
-// nothing is done: weston keeps a selection itself.
+// the compositor offers a data-control protocol, wlroots' or its standard
+// successor (wlroots compositors such as sway, and KDE), through wl-copy of
+// wl-clipboard, which holds it until another program copies: there Wayland
+// programs read an X program's clipboard only while an X window has the
+// focus, and X programs read the Wayland selection only then too, so the X
+// side is served from here as well. Without data-control wl-copy would need
+// a surface of its own and nothing is done: weston keeps a selection itself.
 //
 // The two halves hand the same text over, and what the user copied last is
 // what every program pastes: wl-copy ends when another program takes the
@@ -325,7 +325,11 @@ bool offersDataControl()
     bool offered = false;
     static const wl_registry_listener listener = {
         [](void *data, wl_registry *, std::uint32_t, const char *interface, std::uint32_t) {
-            if (std::strcmp(interface, "zwlr_data_control_manager_v1") == 0)
+            // wlroots' protocol or its standard successor, which wl-copy
+            // speaks from wl-clipboard 2.3 on: KWin 6.3 offers the first,
+            // KWin 6.7 only the second.
+            if (std::strcmp(interface, "zwlr_data_control_manager_v1") == 0 ||
+                std::strcmp(interface, "ext_data_control_manager_v1") == 0)
                 *static_cast<bool *>(data) = true;
         },
         [](void *, wl_registry *, std::uint32_t) {},

@@ -33,7 +33,14 @@ def log(text):
 
 
 def role(node):
-    return node.getRoleName()
+    # Roles are compared as AT-SPI's numbers, never by their names: those are
+    # texts for people, which at-spi2-core changes ("push button" is "button"
+    # from 2.56 on).
+    return node.getRole()
+
+
+def role_text(wanted):
+    return str(wanted).removeprefix("ROLE_").lower().replace("_", " ")
 
 
 def state(node, wanted):
@@ -47,21 +54,21 @@ def showing(node):
     return state(node, pyatspi.STATE_SHOWING)
 
 
-def find_all(root, role_name, name=None):
+def find_all(root, wanted, name=None):
     root.clearCache()
     return [
         node
         for node in descendants(root)
-        if role(node) == role_name and (name is None or node.name == name) and showing(node)
+        if role(node) == wanted and (name is None or node.name == name) and showing(node)
     ]
 
 
-def find(root, role_name, name):
+def find(root, wanted, name):
     def one():
-        found = find_all(root, role_name, name)
+        found = find_all(root, wanted, name)
         return found[0] if len(found) == 1 else None
 
-    return wait_for(f'one shown {role_name} "{name}"', one)
+    return wait_for(f'one shown {role_text(wanted)} "{name}"', one)
 
 
 def actions(node):
@@ -81,7 +88,7 @@ def do(node, action_name):
             if not action.doAction(i):
                 raise Failure(f'"{node.name}" refused {action_name}')
             return
-    raise Failure(f'"{node.name}" ({role(node)}) has no {action_name} action')
+    raise Failure(f'"{node.name}" ({node.getRoleName()}) has no {action_name} action')
 
 
 def program():
@@ -94,15 +101,17 @@ def program():
     return wait_for("the program on the accessibility bus", huevix, START_DEADLINE)
 
 
-def window(app, role_name, title, seconds=DEADLINE):
+def window(app, wanted, title, seconds=DEADLINE):
     def shown():
         app.clearCache()
         found = [w for w in app if w is not None and w.name == title and showing(w)]
         return found[0] if len(found) == 1 else None
 
     found = wait_for(f'window "{title}"', shown, seconds)
-    if role(found) != role_name:
-        raise Failure(f'window "{title}" is a {role(found)}, expected a {role_name}')
+    if role(found) != wanted:
+        raise Failure(
+            f'window "{title}" is a {found.getRoleName()}, expected a {role_text(wanted)}'
+        )
     return found
 
 
@@ -118,14 +127,14 @@ def menu_item(app, name):
     # Menu items can be pressed while their menu is closed, as a screen
     # reader's object navigation does.
     app.clearCache()
-    found = [n for n in descendants(app) if role(n) == "menu item" and n.name == name]
+    found = [n for n in descendants(app) if role(n) == pyatspi.ROLE_MENU_ITEM and n.name == name]
     if len(found) != 1:
         raise Failure(f'{len(found)} menu items "{name}"')
     return found[0]
 
 
 def status_text(win):
-    bar = find(win, "status bar", "Status")
+    bar = find(win, pyatspi.ROLE_STATUS_BAR, "Status")
     bar.clearCache()
     return [child.name for child in bar][0]
 
@@ -176,13 +185,13 @@ def give_x_focus(title):
     wait_for(f'window "{title}" to have the X focus', focused)
 
 
-def check_label_button(node, role_name):
+def check_label_button(node, wanted):
     """A label that acts as a button: its role, focusable, a press action
     first, with no key binding, as Qt's own buttons have none (a screen reader
     reads the binding as an accelerator), and the keyboard focus when a screen
     reader moves it there."""
-    if role(node) != role_name:
-        raise Failure(f'"{node.name}" is a {role(node)}, expected a {role_name}')
+    if role(node) != wanted:
+        raise Failure(f'"{node.name}" is a {node.getRoleName()}, expected a {role_text(wanted)}')
     if not state(node, pyatspi.STATE_FOCUSABLE):
         raise Failure(f'"{node.name}" is not focusable')
     if actions(node)[:1] != ["Press"]:
@@ -195,14 +204,14 @@ def check_label_button(node, role_name):
 
 
 def main_window(app):
-    frame = window(app, "frame", "Huevix 98", START_DEADLINE)
+    frame = window(app, pyatspi.ROLE_FRAME, "Huevix 98", START_DEADLINE)
     for component in ("Red", "Green", "Blue"):
-        find(frame, "slider", component)
-        find(frame, "text", f"{component} value")
-        swatch = find(frame, "label", f"{component} component")
+        find(frame, pyatspi.ROLE_SLIDER, component)
+        find(frame, pyatspi.ROLE_TEXT, f"{component} value")
+        swatch = find(frame, pyatspi.ROLE_LABEL, f"{component} component")
         if swatch.description != f"Shows the {component.lower()} component alone":
             raise Failure(f'the {component} box says "{swatch.description}"')
-    find(frame, "status bar", "Status")
+    find(frame, pyatspi.ROLE_STATUS_BAR, "Status")
     # The menus, with the keys a screen reader tells along with each item.
     menus = {
         "File": "Alt+F", "Show Options": "Ctrl+O", "Exit": "Ctrl+Q",
@@ -219,12 +228,12 @@ def main_window(app):
         action = menu_item(app, name).queryAction()
         if told_key(action) != key:
             raise Failure(f'menu item "{name}" tells the key "{action.getKeyBinding(0)}"')
-    sample = find(frame, "label", "Mixed colour")
+    sample = find(frame, pyatspi.ROLE_LABEL, "Mixed colour")
     if sample.description != "RGB:255 255 255 0x00FFFFFF":
         raise Failure(f'the sample says "{sample.description}" at start')
 
     # A screen reader sets a slider through its value; the sample follows.
-    find(frame, "slider", "Green").queryValue().currentValue = 128
+    find(frame, pyatspi.ROLE_SLIDER, "Green").queryValue().currentValue = 128
     expected = "RGB:255 128 255 0x00FF80FF"
 
     def described():
@@ -247,22 +256,22 @@ def main_window(app):
 
 def readme_viewer(app):
     do(menu_item(app, "Readme"), "Press")
-    viewer = window(app, "frame", "Huevix 98 - Readme")
+    viewer = window(app, pyatspi.ROLE_FRAME, "Huevix 98 - Readme")
     give_x_focus("Huevix 98 - Readme")
-    labels = {name: find(viewer, "push button", name)
+    labels = {name: find(viewer, pyatspi.ROLE_PUSH_BUTTON, name)
               for name in ("Select File...", "Copy", "Highlight", "Close")}
     for label in labels.values():
-        check_label_button(label, "push button")
-    text = find(viewer, "text", "File text")
+        check_label_button(label, pyatspi.ROLE_PUSH_BUTTON)
+    text = find(viewer, pyatspi.ROLE_TEXT, "File text")
 
     # Select File... opens the modal open-file dialog; the press has been
     # answered while the dialog is still up, so it can be used from here.
     with open(f"{run_dir}/notes.txt", "w", encoding="utf-8") as f:
         f.write("Notes for the viewer\n")
     do(labels["Select File..."], "Press")
-    dialog = window(app, "dialog", "Open")
-    find(dialog, "text", "File name:").queryEditableText().setTextContents("notes.txt")
-    open_button = find(dialog, "push button", "Open")
+    dialog = window(app, pyatspi.ROLE_DIALOG, "Open")
+    find(dialog, pyatspi.ROLE_TEXT, "File name:").queryEditableText().setTextContents("notes.txt")
+    open_button = find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Open")
     wait_for('"Open" to take a press', lambda: "Press" in actions(open_button))
     do(open_button, "Press")
     window_gone(app, "Open")
@@ -307,14 +316,14 @@ def readme_viewer(app):
 
 def about_window(app):
     do(menu_item(app, "About Huevix 98..."), "Press")
-    about = window(app, "frame", "About Huevix 98")
+    about = window(app, pyatspi.ROLE_FRAME, "About Huevix 98")
     give_x_focus("About Huevix 98")
-    links = find_all(about, "link")
+    links = find_all(about, pyatspi.ROLE_LINK)
     if len(links) != 2:
         raise Failure(f"the about window has {len(links)} links, expected 2")
     home, mail = sorted(links, key=lambda link: "@" in link.name)
     for link in (home, mail):
-        check_label_button(link, "link")
+        check_label_button(link, pyatspi.ROLE_LINK)
     before = len(opened_addresses())
     do(home, "Press")
     do(mail, "Press")
@@ -323,8 +332,8 @@ def about_window(app):
     wanted = sorted([home.name, "mailto:" + mail.name])
     wait_for(f"the addresses {wanted}", lambda: sorted(opened_addresses()[before:]) == wanted)
 
-    close = find(about, "push button", "Close About")
-    check_label_button(close, "push button")
+    close = find(about, pyatspi.ROLE_PUSH_BUTTON, "Close About")
+    check_label_button(close, pyatspi.ROLE_PUSH_BUTTON)
     do(close, "Press")
     window_gone(app, "About Huevix 98")
     log("about window: both links and Close About are focusable and their press works")
@@ -335,23 +344,23 @@ def contrast_window(app, main_frame):
     five checks and APCA's Lc are heard by name, and follow a typed
     background, Swap and a slider of the main window."""
     do(menu_item(app, "Contrast..."), "Press")
-    contrast = window(app, "frame", "Huevix 98 - Contrast")
+    contrast = window(app, pyatspi.ROLE_FRAME, "Huevix 98 - Contrast")
     give_x_focus("Huevix 98 - Contrast")
-    field = find(contrast, "text", "Background colour code")
+    field = find(contrast, pyatspi.ROLE_TEXT, "Background colour code")
     wait_for("the background field to have the focus", lambda: state(field, pyatspi.STATE_FOCUSED))
-    find(contrast, "label", "Text colour")
-    find(contrast, "label", "Sample")
+    find(contrast, pyatspi.ROLE_LABEL, "Text colour")
+    find(contrast, pyatspi.ROLE_LABEL, "Sample")
     for name in ("Pick", "Swap", "Close"):
-        find(contrast, "push button", name)
+        find(contrast, pyatspi.ROLE_PUSH_BUTTON, name)
 
     def expect_figures(ratio, checks, lc):
         # The main window's colour on the background, as the window says it.
-        find(contrast, "label", f"Contrast ratio (WCAG 2): {ratio}")
+        find(contrast, pyatspi.ROLE_LABEL, f"Contrast ratio (WCAG 2): {ratio}")
         captions = ("AA normal text (4.5:1)", "AA large text (3:1)", "AAA normal text (7:1)",
                     "AAA large text (4.5:1)", "Graphics and controls (3:1)")
         for caption, word in zip(captions, checks.split()):
-            find(contrast, "label", f"{caption}: {word}")
-        find(contrast, "label", f"APCA Lc {lc} (a draft measure of WCAG 3)")
+            find(contrast, pyatspi.ROLE_LABEL, f"{caption}: {word}")
+        find(contrast, pyatspi.ROLE_LABEL, f"APCA Lc {lc} (a draft measure of WCAG 3)")
 
     # #FF80FF, the main window's colour by now, on white.
     expect_figures("2.14:1", "Fail Fail Fail Fail Fail", "41.6")
@@ -360,14 +369,14 @@ def contrast_window(app, main_frame):
     expect_figures("9.78:1", "Pass Pass Pass Pass Pass", "-60.6")
     # Swap from the keyboard: the main window takes the old background.
     xdotool("key", "alt+w")
-    sample = find(main_frame, "label", "Mixed colour")
+    sample = find(main_frame, pyatspi.ROLE_LABEL, "Mixed colour")
     wait_for("the main window to show black",
              lambda: sample.clearCache() or sample.description == "RGB:0 0 0 0x00000000")
     wait_for("the background #FF80FF",
              lambda: field.queryText().getText(0, -1) == "#FF80FF")
     expect_figures("9.78:1", "Pass Pass Pass Pass Pass", "62.3")
     # A screen reader sets the main window's slider; the figures follow.
-    find(main_frame, "slider", "Green").queryValue().currentValue = 128
+    find(main_frame, pyatspi.ROLE_SLIDER, "Green").queryValue().currentValue = 128
     expect_figures("2.39:1", "Fail Fail Fail Fail Fail", "30.9")
     give_x_focus("Huevix 98 - Contrast")
     xdotool("key", "Escape")
@@ -378,38 +387,41 @@ def contrast_window(app, main_frame):
 
 def options_window(app, main_frame):
     do(menu_item(app, "Show Options"), "Press")
-    options = window(app, "dialog", "Options for Huevix 98")
+    options = window(app, pyatspi.ROLE_DIALOG, "Options for Huevix 98")
     give_x_focus("Options for Huevix 98")
     for name in ("Add Shortcuts to Start Menu", "Add Shortcut to Desktop"):
-        find(options, "check box", name)
+        find(options, pyatspi.ROLE_CHECK_BOX, name)
     for name in ("Apply", "OK", "Cancel"):
-        find(options, "push button", name)
+        find(options, pyatspi.ROLE_PUSH_BUTTON, name)
 
-    tab = find(options, "page tab", "About")
+    tab = find(options, pyatspi.ROLE_PAGE_TAB, "About")
     do(tab, "Press")
-    links = wait_for("the home-page link on the About tab", lambda: find_all(options, "link"))
+    links = wait_for(
+        "the home-page link on the About tab", lambda: find_all(options, pyatspi.ROLE_LINK)
+    )
     if len(links) != 1:
         raise Failure(f"the About tab has {len(links)} links, expected 1")
     home = links[0]
-    check_label_button(home, "link")
+    check_label_button(home, pyatspi.ROLE_LINK)
     before = len(opened_addresses())
     do(home, "Press")
     wait_for(f"the address {home.name}", lambda: opened_addresses()[before:] == [home.name])
 
     # The mail address there does nothing when clicked: it is text, not a link.
-    mail = [n for n in find_all(options, "label") if "@" in n.name]
+    mail = [n for n in find_all(options, pyatspi.ROLE_LABEL) if "@" in n.name]
     if len(mail) != 1 or state(mail[0], pyatspi.STATE_FOCUSABLE) or actions(mail[0]):
         raise Failure("the About tab's mail address is not plain text")
 
-    do(find(options, "push button", "Cancel"), "Press")
+    do(find(options, pyatspi.ROLE_PUSH_BUTTON, "Cancel"), "Press")
     window_gone(app, "Options for Huevix 98")
-    slider = find(main_frame, "slider", "Red")
+    slider = find(main_frame, pyatspi.ROLE_SLIDER, "Red")
     wait_for("the main window enabled again", lambda: state(slider, pyatspi.STATE_ENABLED))
     log("options window: the home-page link is focusable and its press works")
 
 
 def field(name):
-    return find(window(program(), "frame", "Huevix 98", START_DEADLINE), "text", name)
+    frame = window(program(), pyatspi.ROLE_FRAME, "Huevix 98", START_DEADLINE)
+    return find(frame, pyatspi.ROLE_TEXT, name)
 
 
 def focus_field(name):

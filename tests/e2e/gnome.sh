@@ -13,7 +13,7 @@
 # ended it, for X programs (xclip) and Wayland programs (wl-paste); --pick and
 # Edit > Pick from Screen take the exact colour of a known pixel through
 # GNOME's own picker, and its Esc cancels; on XWayland the window, moved by
-# its title bar, reopens where it saved itself.
+# Mutter's keyboard move, reopens where it saved itself.
 #
 # GNOME Shell needs a system bus even where it finds nothing there: an empty
 # one of the test's own is enough. Nothing stands in for any part of GNOME.
@@ -282,12 +282,14 @@ show_picture() {
     poll "$window_timeout" picture_shown || fail "the picture was not shown"
 }
 
-# point_at X Y: moves the pointer to X, Y over the picture.
+# point_at X Y: moves the pointer to X, Y over the picture. After Mutter's
+# keyboard move a first motion may not reach XWayland: the pointer is moved
+# until X programs see it there.
 point_at() {
     local seen=
-    send_input move "$1" "$2"
     there() {
         local X Y WINDOW SCREEN
+        send_input move "$1" "$2"
         eval "$(timeout 5 xdotool getmouselocation --shell 2>/dev/null)" || return 1
         seen="$X $Y $WINDOW"
         [ "$seen" = "$1 $2 $picture" ]
@@ -326,10 +328,15 @@ ask_pick() {
 }
 
 # answer_picker ANSWER: clicks (click) or presses Escape (Escape) in the
-# shell's picker that ask_pick brought up, until the portal answers.
+# shell's picker that ask_pick brought up, until the portal answers. The
+# picker first samples the pixel under the pointer, and a click while that
+# sample is under way picks nothing and cancels (GNOME Shell 43 to 50 alike;
+# on GNOME 48 here the sample takes long enough to be met): X programs cannot
+# see it end, so a click comes only after a second without an answer.
 answer_picker() {
     local deadline=$((SECONDS + event_timeout))
     answered() { [ "$(portal_answers)" -gt "$answers_before" ]; }
+    [ "$1" != click ] || ! poll 1 answered || return 0
     until answered; do
         [ "$SECONDS" -lt "$deadline" ] || shell_log_fail "the portal did not answer $1 in the shell's picker"
         if [ "$1" = click ]; then
@@ -393,8 +400,8 @@ window_pick() {
     log "on $platform Pick from Screen, $answer at $x,$y: the window shows $code, and $* is saved"
 }
 
-# saved_place: on XWayland the window opens at its saved place; moved by its
-# title bar, it saves the new place, and opens there again. (On Wayland the
+# saved_place: on XWayland the window opens at its saved place; moved by
+# Mutter, it saves the new place, and opens there again. (On Wayland the
 # shell places windows itself.)
 saved_place() {
     local x y width height left right top bottom
@@ -407,17 +414,18 @@ saved_place() {
     # The saved place is the frame's: 3000 and 4500 twips, 200 and 300 pixels.
     [ "$((x - left)) $((y - top))" = "200 300" ] ||
         fail "the window's frame opened at $((x - left)),$((y - top)), not at its saved place 200,300"
-    # Dragged by the title bar 150 pixels right and 90 down, in steps, as a
-    # hand moves.
-    local from_x=$((x + width / 2)) from_y=$((y - top / 2)) step
-    send_input move "$from_x" "$from_y"
-    send_input press
-    for step in 1 2 3 4 5 6; do
-        send_input move $((from_x + 25 * step)) $((from_y + 15 * step))
-    done
+    # Moved 150 pixels right and 90 down with Mutter's own keyboard move
+    # (Alt+F7, the arrow keys by 10 pixels, Return), as a person without a
+    # mouse moves it. A drag of the title bar is no sure way here: from GNOME
+    # 44 on an X client of Mutter's (mutter-x11-frames) draws the title bar
+    # and asks Mutter for the move only once it has seen the drag, which the
+    # input a test has may already have passed by then.
+    key alt+F7
+    key Right Right Right Right Right Right Right Right Right Right Right Right Right Right Right
+    key Down Down Down Down Down Down Down Down Down
+    key Return
     moved() { [ "$(geometry_of "$window")" = "$((x + 150)) $((y + 90)) $width $height" ]; }
-    poll "$event_timeout" moved || fail "dragged by its title bar, the window went from $x $y to $(geometry_of "$window")"
-    send_input release
+    poll "$event_timeout" moved || fail "moved with the keyboard, the window went from $x $y to $(geometry_of "$window")"
     key ctrl+q
     expect_exit "File > Exit (Ctrl+Q) after the window was moved"
     expect_config_ini 10 20 30 $((3000 + 150 * 15)) $((4500 + 90 * 15))

@@ -8,10 +8,9 @@
 #
 # It reads one command a line from standard input and answers each, once
 # done, with a line "ok" or "error: WHY" on standard output:
-#   key KEY...      presses each key (xdotool's names: ctrl+t, Escape, Return)
+#   key KEY...      presses each key (xdotool's names: ctrl+t, Escape, Return, alt+F7)
 #   move X Y        moves the pointer to X, Y on the monitor
 #   click           presses and releases the left button
-#   press, release  presses or releases the left button (a drag between)
 # It ends at the end of its input.
 import sys
 
@@ -42,6 +41,7 @@ KEYSYMS = {
     "Up": 0xFF52,
     "Right": 0xFF53,
     "Down": 0xFF54,
+    "F7": 0xFFC4,
 }
 
 bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
@@ -165,8 +165,6 @@ def main():
             elif words == ["click"]:
                 button(True)
                 button(False)
-            elif words == ["press"] or words == ["release"]:
-                button(words[0] == "press")
             else:
                 raise ValueError("no command %r" % line.strip())
         except (GLib.Error, ValueError) as error:

@@ -56,6 +56,10 @@ cp /usr/share/xdg-desktop-portal/portals/kde.portal "$kde/portals/"
 XDG_DESKTOP_PORTAL_DIR="$kde/portals" QT_QPA_PLATFORM=wayland start_session_bus
 
 cp /usr/bin/kwin_wayland "$kde/kwin_wayland"
+# KWin 6.7 opens XWayland's sockets itself, in their folder, which a booted
+# system makes at its start (tmpfiles' x11.conf) and X servers make where it
+# is missing: a fresh /tmp has none.
+mkdir -p -m 1777 /tmp/.X11-unix
 # KWin starts this once it takes clients, in the session's environment.
 cat >"$kde/started" <<EOF
 #!/bin/sh
@@ -302,10 +306,26 @@ pick_command() {
     [ ! -e "$run_dir/config.ini" ] || fail "huevix $* wrote a config.ini"
 }
 
-# picks PLATFORM: --pick in its formats gives the exact pixel; Esc cancels.
+# KWin's colour picker reads the pixel through OpenGL. KWin 5 composites
+# with OpenGL in software (Mesa's llvmpipe) on any machine; KWin 6 only on a
+# DRM render node (a GPU under /dev/dri), and with QPainter it has no colour
+# picker: KDE's portal then answers every pick at once as cancelled, which
+# the program takes as such.
+compositing=$(dbus-send --session --print-reply=literal --dest=org.kde.KWin /KWin \
+    org.kde.KWin.supportInformation | sed -n 's/^ *Compositing Type: //p')
+[ -n "$compositing" ] || fail "KWin's support information names no compositing type"
+if [ "$compositing" = OpenGL ]; then
+    kwin_picks=yes
+else
+    kwin_picks=
+    log "KWin composites with $compositing here and has no colour picker: every pick is cancelled"
+fi
+
+# picks PLATFORM: --pick in its formats gives the exact pixel (where KWin
+# picks); Esc cancels.
 picks() {
     local platform=$1 format x y expected
-    for format in html:900:300 rgb:1001:402 hex:1203:777; do
+    for format in ${kwin_picks:+html:900:300 rgb:1001:402 hex:1203:777}; do
         IFS=: read -r format x y <<<"$format"
         expected=$(screen_colour "$x" "$y" "$format")
         pick_command "$platform" "$x" "$y" click "--pick=$format"
@@ -340,10 +360,10 @@ start_window_pick() {
     poll "$event_timeout" asked || fail "Edit > Pick from Screen never asked KWin's colour picker"
 }
 
-# window_picks PLATFORM: Edit > Pick from Screen takes the pixel clicked, and
-# Esc in the picker leaves the colour as it was, without a message.
-window_picks() {
-    local platform=$1 x=1111 y=555 expected seen=
+# window_picks_pixel PLATFORM X Y: Edit > Pick from Screen takes the pixel
+# clicked at X, Y, and it is saved.
+window_picks_pixel() {
+    local platform=$1 x=$2 y=$3 expected seen=
     expected=$(screen_colour "$x" "$y" html)
     start_window_pick "$platform" "$x" "$y"
     picked() {
@@ -357,7 +377,14 @@ window_picks() {
     # shellcheck disable=SC2046
     expect_colour_saved $(screen_colour "$x" "$y" numbers)
     log "on $platform Edit > Pick from Screen took $expected, and it was saved"
+}
 
+# window_picks PLATFORM: Edit > Pick from Screen takes the pixel clicked
+# (where KWin picks), and Esc in the picker leaves the colour as it was,
+# without a message.
+window_picks() {
+    local platform=$1 x=1111 y=555 seen=
+    [ -z "$kwin_picks" ] || window_picks_pixel "$platform" "$x" "$y"
     start_window_pick "$platform" "$x" "$y"
     # Ctrl+T copies once the picker has let the keys go: until then it
     # takes them itself.

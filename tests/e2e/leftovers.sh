@@ -6,7 +6,8 @@
 #   leftovers.sh DIR
 #
 # The end-to-end tests run with TMPDIR=DIR, a folder of this build's own, and
-# every process they start inherits it; a process that still carries it is a
+# every process they start inherits it (a sway session's, which have a TMPDIR
+# of their own, as HUEVIX_E2E_TMPDIR); a process that still carries it is a
 # leftover. Other builds' tests, running at the same time, carry their own.
 set -euo pipefail
 
@@ -14,7 +15,7 @@ if [ $# -ne 1 ]; then
     echo "usage: $0 DIR" >&2
     exit 2
 fi
-marker="TMPDIR=$1"
+markers=(-e "TMPDIR=$1" -e "HUEVIX_E2E_TMPDIR=$1")
 
 leftovers() {
     local environ pid
@@ -22,7 +23,7 @@ leftovers() {
         pid=${environ#/proc/}
         pid=${pid%/environ}
         [ "$pid" != $$ ] || continue
-        tr '\0' '\n' 2>/dev/null <"$environ" | grep -qxF "$marker" && echo "$pid"
+        tr '\0' '\n' 2>/dev/null <"$environ" | grep -qxF "${markers[@]}" && echo "$pid"
     done
     return 0
 }

@@ -267,13 +267,18 @@ expect_reader_end() {
     reader_pid=
 }
 
-# wait_for_window TITLE: sets $window to the shown top-level window with
-# exactly that title. Gives up at once when the program has ended.
+# wait_for_window TITLE: sets $window to the program's shown top-level window
+# with exactly that title. Gives up at once when the program has ended.
 wait_for_window() {
     local title=$1 ids=
+    # The program's own, told by its process id: another program's window
+    # may carry the title too (an earlier run's, or, from GNOME 44 on, the
+    # frame window of mutter-x11-frames, the client that draws Mutter's title
+    # bars), and the X server gives each program the window ids the one
+    # before it had.
     shown_or_ended() {
         app_running || return 0
-        ids=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)
+        ids=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$title\$" 2>/dev/null)
     }
     poll "$window_timeout" shown_or_ended ||
         fail "no window \"$title\" was shown within ${window_timeout}s"
@@ -283,17 +288,7 @@ wait_for_window() {
         app_pid=
         fail "the program ended with status $status before showing \"$title\""
     fi
-    # The X server gives each program the window ids the one before it had,
-    # and another program's window may carry the title too: the program's
-    # own is taken where its process id tells it.
     window=$(head -n 1 <<<"$ids")
-    local id
-    for id in $ids; do
-        if [ "$(xdotool getwindowpid "$id" 2>/dev/null)" = "$app_pid" ]; then
-            window=$id
-            break
-        fi
-    done
 }
 
 # close_box ID: asks the program's window ID to close as a window
@@ -498,9 +493,14 @@ clipboard_holders() {
     while read -r pid; do
         [ "$pid" != "${other_copy:-}" ] || continue
         exe=$(readlink "/proc/$pid/exe" 2>/dev/null) || continue
-        case $exe in
-        */wl-copy | "$(dirname "$huevix")/huevix-clipboard") echo "$pid ${exe##*/}" ;;
-        esac
+        # The keeper is known by its file, not by the path to it: a process
+        # in another mount namespace (sway's, say) shows its path from that
+        # namespace's root, which is not ours where the tests run chrooted.
+        if [ "/proc/$pid/exe" -ef "$(dirname "$huevix")/huevix-clipboard" ]; then
+            echo "$pid huevix-clipboard"
+        elif [ "${exe##*/}" = wl-copy ]; then
+            echo "$pid wl-copy"
+        fi
     done
     return 0
 }

@@ -41,7 +41,9 @@
 # one of its own under /tmp, which others may pass through, and $huevix
 # names a copy of the program, with its keeper beside it as in the build,
 # in there: nothing of the checkout needs to be open to others. The
-# session's processes still carry the build's TMPDIR, by which the
+# session's processes get a TMPDIR of the session's own, which its user may
+# write (wl-copy keeps what it serves in a file there from wl-clipboard 2.3
+# on), and carry the build's TMPDIR as HUEVIX_E2E_TMPDIR, by which the
 # leftovers check finds them.
 
 sway_user=huevix-e2e
@@ -99,7 +101,7 @@ sway_give() {
 
 # The environment of the session's clients.
 sway_environment() {
-    env_vars=("$sway_marker_name=$sway_marker" "HOME=$sway_home"
+    env_vars=("$sway_marker_name=$sway_marker" "HOME=$sway_home" "${sway_tmp_vars[@]}"
         "XDG_RUNTIME_DIR=$sway_runtime" "XDG_CONFIG_HOME=$sway_home/.config"
         "XDG_CACHE_HOME=$sway_home/.cache" "XDG_DATA_HOME=$sway_home/.local/share"
         "WAYLAND_DISPLAY=$WAYLAND_DISPLAY" "SWAYSOCK=$SWAYSOCK" "XDG_SESSION_TYPE=wayland")
@@ -119,10 +121,14 @@ sway_command() {
     sway_environment
     sway_argv=()
     if $sway_as_root; then
-        sway_argv=(nsenter --target="$sway_pid" --mount --wd="$PWD" --
+        # Entering a mount namespace moves a process to the namespace's root,
+        # which is not the test's own where the test runs chrooted (in a
+        # fresh system made for the tests): the root is sway's, and the
+        # current folder is found from there.
+        sway_argv=(nsenter --target="$sway_pid" --mount --root --
             setpriv --reuid="$sway_user" --regid="$sway_user" --init-groups --)
     fi
-    sway_argv+=(env "${env_vars[@]}")
+    sway_argv+=(env --chdir="$PWD" "${env_vars[@]}")
 }
 
 # sway_run COMMAND...: runs COMMAND as a client of the session.
@@ -185,10 +191,11 @@ start_sway() {
     local dir="$work/sway$sways"
     sway_home="$dir/home"
     sway_runtime="$dir/runtime"
+    sway_tmp_vars=("TMPDIR=$dir/tmp" "HUEVIX_E2E_TMPDIR=${TMPDIR:-}")
     sway_marker="$dir"
     sway_log="$dir/sway.log"
     mkdir -p "$sway_home/.config" "$sway_home/.cache" "$sway_home/.local/share"
-    mkdir -m 700 "$sway_runtime"
+    mkdir -m 700 "$sway_runtime" "$dir/tmp"
     # The session's user walks through the script's folder to its own.
     chmod o+x "$work"
     {
@@ -203,7 +210,7 @@ start_sway() {
     sway_give "$dir"
     sway_check_access "$dir/config"
 
-    local session_env=("$sway_marker_name=$sway_marker" "HOME=$sway_home"
+    local session_env=("$sway_marker_name=$sway_marker" "HOME=$sway_home" "${sway_tmp_vars[@]}"
         "XDG_RUNTIME_DIR=$sway_runtime" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1
         WLR_RENDERER=pixman)
     if $sway_as_root; then
