@@ -288,6 +288,22 @@ void watchManager(Display *display, const Atoms &atoms)
         managerFetch.manager = manager;
 }
 
+// Whether wl-copy holds the text on the Wayland selection for us.
+bool waylandCopyHeld = false;
+
+// While wl-copy holds the text, the compositor's window (wlroots' XWayland,
+// the owner of CLIPBOARD_MANAGER) asks for our list of forms only to put our
+// X clipboard on the Wayland selection in wl-copy's place, which it does
+// whenever an X window has the focus: the program's own, still closing, or
+// the next one the user turns to. That ends wl-copy as another program's copy
+// would, and the keeper with it, and X programs read nothing. Refused, the
+// compositor leaves wl-copy's copy of the same text where it is.
+bool refused(const Atoms &atoms, const XSelectionRequestEvent &request)
+{
+    return waylandCopyHeld && request.requestor == managerFetch.manager &&
+           request.target == atoms.targets;
+}
+
 void serve(Display *display, const Atoms &atoms, const XSelectionRequestEvent &request,
            const Text &text, Time owned)
 {
@@ -298,7 +314,8 @@ void serve(Display *display, const Atoms &atoms, const XSelectionRequestEvent &r
     reply.selection = request.selection;
     reply.target = request.target;
     reply.time = request.time;
-    reply.property = answerRequest(display, atoms, request, text, owned);
+    reply.property =
+        refused(atoms, request) ? None : answerRequest(display, atoms, request, text, owned);
     if (reply.property != None && request.requestor == managerFetch.manager &&
         isTextForm(atoms, request.target))
         managerFetch.fetched = true;
@@ -728,6 +745,7 @@ int main(int argc, char *argv[])
     if (dataControl && x.display)
         watchChildren();
     const bool onWayland = dataControl && copyToWayland(text.utf8);
+    waylandCopyHeld = onWayland;
     if (!x.display)
         return 0;
 

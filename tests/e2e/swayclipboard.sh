@@ -14,7 +14,7 @@ set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 programs HUEVIX -- "$@"
-needs sway xwayland wtype wl-clipboard xdotool xclip qt6-wayland python3
+needs sway xwayland wtype wl-clipboard xdotool xclip x11-utils qt6-wayland python3
 source "$source_dir/tests/e2e/sway.sh"
 
 # holders: prints what keeps a text for the session: our keepers and the
@@ -153,6 +153,22 @@ log "a long text without wl-copy: xclip reads it, kept by $(holders | tr '\n' ' 
 copy_elsewhere_on_wayland "copied after the long text"
 poll "$exit_timeout" no_holders ||
     fail "still running after another program copied: $(holders | tr '\n' ' ')"
+
+# A keeper starting while an X window has the focus, as when the program's
+# window is slow to go or the user turns to another X window as it ends:
+# wlroots' XWayland would put the keeper's X clipboard on the Wayland
+# selection in wl-copy's place, which ends wl-copy as another program's copy
+# does. The text stays once that window has gone too.
+sway_start xmessage -title "another X window" "another X window" >/dev/null 2>&1
+other_window=$sway_started
+other_focused() { [ "$(sway_focused 2>/dev/null)" = "another X window" ]; }
+poll "$window_timeout" other_focused || fail "the other X window did not get the focus"
+printf '%s' "#ABCDEF" >"$work/short"
+sway_start /bin/sh -c 'exec "$0" --from=x11 <&3 3<&-' \
+    "$(dirname "$huevix")/huevix-clipboard" 3<"$work/short" >/dev/null 2>&1
+expect_wayland_clipboard "#ABCDEF"
+stop_process "$other_window"
+expect_kept "#ABCDEF" "started while another X window had the focus"
 
 # On Wayland itself.
 start_sway_keyboard
