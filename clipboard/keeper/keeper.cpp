@@ -29,7 +29,9 @@
 // what every program pastes: wl-copy ends when another program takes the
 // Wayland selection, and the keeper then lets the X clipboard go too; the
 // keeper losing the X clipboard ends wl-copy, so that Wayland programs read
-// the new text or none, never the one before it.
+// the new text or none, never the one before it. A compositor's mirror of our
+// own Wayland copy taking the X clipboard is no loss: the keeper takes it back
+// once the mirror lets it go.
 //
 // Huevix 98 starts it detached: in a session of its own, in the root folder,
 // with none of the program's descriptors. It opens no window that is ever
@@ -56,6 +58,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -612,22 +615,29 @@ bool takeXClipboard(XClipboard &x, const Text &text)
 
 // A compositor that mirrors the Wayland selection onto the X clipboard (KWin,
 // while an X window is active) takes it from us with our own text, from
-// wl-copy: that is no new copy, and wl-copy must stay. Whether the X
-// clipboard's new owner offers our text; one that does not answer within
-// this time offers something else.
+// wl-copy: that is no new copy, and wl-copy must stay. KWin takes it as soon
+// as our Wayland copy arrives while an X window is active (the program's own,
+// closing), and then refuses every request once no X window is active any
+// more, until it lets the clipboard go. A program that copied answers for
+// its list of forms at least. One that does not answer within this time
+// answers nothing.
 constexpr auto mirrorAnswerTimeout = std::chrono::milliseconds(1000);
 
-bool ownerOffers(Display *display, const Atoms &atoms, Window window, const std::string &utf8)
+enum class Offer { Ours, Other, Refused };
+
+// What the X clipboard's owner gives for TARGET, into our fetch property.
+Offer ownerGives(Display *display, const Atoms &atoms, Window window, Atom target,
+                 const std::string &utf8)
 {
     XDeleteProperty(display, window, atoms.fetch);
-    XConvertSelection(display, atoms.clipboard, atoms.utf8, atoms.fetch, window, CurrentTime);
+    XConvertSelection(display, atoms.clipboard, target, atoms.fetch, window, CurrentTime);
     XFlush(display);
     const auto deadline = std::chrono::steady_clock::now() + mirrorAnswerTimeout;
     for (;;) {
         XEvent event;
         if (XCheckTypedWindowEvent(display, window, SelectionNotify, &event)) {
             if (event.xselection.property == None)
-                return false;
+                return Offer::Refused;
             Atom type = None;
             int format = 0;
             unsigned long count = 0, remaining = 0;
@@ -639,24 +649,74 @@ bool ownerOffers(Display *display, const Atoms &atoms, Window window, const std:
                               std::string_view(reinterpret_cast<const char *>(data), count) == utf8;
             if (data)
                 XFree(data);
-            return same;
+            return same ? Offer::Ours : Offer::Other;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
-            return false;
+            return Offer::Refused;
         pollfd ready{ConnectionNumber(display), POLLIN, 0};
         poll(&ready, 1, static_cast<int>(left.count()));
     }
 }
 
+// Whether the X clipboard's new owner is the compositor's mirror of our
+// Wayland copy: it offers our text, or, refusing it, refuses even its list
+// of forms.
+bool ownerMirrors(Display *display, const Atoms &atoms, Window window, const std::string &utf8)
+{
+    switch (ownerGives(display, atoms, window, atoms.utf8, utf8)) {
+    case Offer::Ours:
+        return true;
+    case Offer::Other:
+        return false;
+    case Offer::Refused:
+        break;
+    }
+    return ownerGives(display, atoms, window, atoms.targets, utf8) == Offer::Refused;
+}
+
 // How the keeper's X side ended.
 enum class End {
     Lost,       // another program took the X clipboard
-    Mirrored,   // the compositor serves our Wayland copy on X
     Kept,       // a clipboard manager keeps the text
     WaylandLost // another program took the Wayland selection from wl-copy
 };
+
+// How long the compositor's mirror is looked at between two looks: it lets
+// the X clipboard go without telling us.
+constexpr int mirrorLookMs = 100;
+
+enum class AfterMirror { Retaken, OtherOwner, WaylandLost };
+
+// While the compositor's mirror MIRROR holds the X clipboard, wl-copy serves
+// our text through it. Once the compositor lets the clipboard go (no X window
+// is active any more) the keeper takes it back, so that X programs read the
+// text then too.
+AfterMirror outlastMirror(XClipboard &x, Window mirror, const Text &text)
+{
+    for (;;) {
+        while (XPending(x.display) > 0) {
+            XEvent event;
+            XNextEvent(x.display, &event);
+            handle(x.display, x.atoms, event, text, x.owned);
+        }
+        if (waylandCopyEnded())
+            return AfterMirror::WaylandLost;
+        const Window owner = XGetSelectionOwner(x.display, x.atoms.clipboard);
+        if (owner == None) {
+            x.owned = serverTime(x.display, x.window, x.atoms.stamp);
+            XSetSelectionOwner(x.display, x.atoms.clipboard, x.window, x.owned);
+            if (XGetSelectionOwner(x.display, x.atoms.clipboard) == x.window)
+                return AfterMirror::Retaken;
+            continue;
+        }
+        if (owner != mirror)
+            return AfterMirror::OtherOwner;
+        pollfd ready[] = {{ConnectionNumber(x.display), POLLIN, 0}, {childEnds, POLLIN, 0}};
+        poll(ready, 2, mirrorLookMs);
+    }
+}
 
 // Serves the X clipboard for as long as it is ours, no manager keeps it, and,
 // where wl-copy holds the text for Wayland programs, wl-copy still does.
@@ -665,17 +725,38 @@ End serveWhileNeeded(XClipboard &x, bool onWayland, const Text &text)
     Mirror mirror = Mirror::Untouched;
     if (onWayland)
         mirror = reclaimFromCompositor(x.display, x.atoms, x.window, text, x.owned);
-    // KWin's mirror may come at any time, as soon as an X window is active.
-    auto lost = [&] {
-        return onWayland && ownerOffers(x.display, x.atoms, x.window, text.utf8) ? End::Mirrored
-                                                                                 : End::Lost;
+    // KWin's mirror may come at any time, as soon as an X window is active,
+    // and go again; the text is lost only to another program's copy. Nothing
+    // when the keeper holds the X clipboard again.
+    auto lost = [&]() -> std::optional<End> {
+        if (!onWayland)
+            return End::Lost;
+        for (;;) {
+            const Window owner = XGetSelectionOwner(x.display, x.atoms.clipboard);
+            if (owner == None || !ownerMirrors(x.display, x.atoms, x.window, text.utf8))
+                return End::Lost;
+            switch (outlastMirror(x, owner, text)) {
+            case AfterMirror::Retaken:
+                return std::nullopt;
+            case AfterMirror::WaylandLost:
+                return End::WaylandLost;
+            case AfterMirror::OtherOwner:
+                break;
+            }
+        }
     };
-    if (mirror == Mirror::Lost)
-        return lost();
+    if (mirror == Mirror::Lost) {
+        if (const std::optional<End> end = lost())
+            return *end;
+    }
     // A compositor that mirrored our Wayland copy is the clipboard manager
     // itself, and wl-copy holds the text on its Wayland side already.
-    if (mirror == Mirror::Untouched && !handToManager(x.display, x.atoms, x.window, text, x.owned))
-        return managerFetch.fetched ? End::Kept : lost();
+    if (mirror == Mirror::Untouched && !handToManager(x.display, x.atoms, x.window, text, x.owned)) {
+        if (managerFetch.fetched)
+            return End::Kept;
+        if (const std::optional<End> end = lost())
+            return *end;
+    }
     for (;;) {
         while (XPending(x.display) > 0) {
             XEvent event;
@@ -684,7 +765,8 @@ End serveWhileNeeded(XClipboard &x, bool onWayland, const Text &text)
                 handle(x.display, x.atoms, event, text, x.owned);
                 continue;
             }
-            return lost();
+            if (const std::optional<End> end = lost())
+                return *end;
         }
         if (onWayland && waylandCopyEnded())
             return End::WaylandLost;
