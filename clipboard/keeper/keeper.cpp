@@ -29,9 +29,11 @@
 // what every program pastes: wl-copy ends when another program takes the
 // Wayland selection, and the keeper then lets the X clipboard go too; the
 // keeper losing the X clipboard ends wl-copy, so that Wayland programs read
-// the new text or none, never the one before it. A compositor's mirror of our
-// own Wayland copy taking the X clipboard is no loss: the keeper takes it back
-// once the mirror lets it go.
+// the new text or none, never the one before it. KWin, while an X window is
+// active, mirrors either side onto the other: its mirror of our own Wayland
+// copy taking the X clipboard is no loss (the keeper takes it back once the
+// mirror lets it go, or refuses X programs), nor is its mirror of our X copy
+// taking the Wayland selection from wl-copy (a new wl-copy takes it back).
 //
 // Huevix 98 starts it detached: in a session of its own, in the root folder,
 // with none of the program's descriptors. It opens no window that is ever
@@ -660,20 +662,24 @@ Offer ownerGives(Display *display, const Atoms &atoms, Window window, Atom targe
     }
 }
 
+enum class Mirroring { No, Serving, Refusing };
+
 // Whether the X clipboard's new owner is the compositor's mirror of our
 // Wayland copy: it offers our text, or, refusing it, refuses even its list
-// of forms.
-bool ownerMirrors(Display *display, const Atoms &atoms, Window window, const std::string &utf8)
+// of forms (no X window is active).
+Mirroring ownerMirrors(Display *display, const Atoms &atoms, Window window, const std::string &utf8)
 {
     switch (ownerGives(display, atoms, window, atoms.utf8, utf8)) {
     case Offer::Ours:
-        return true;
+        return Mirroring::Serving;
     case Offer::Other:
-        return false;
+        return Mirroring::No;
     case Offer::Refused:
         break;
     }
-    return ownerGives(display, atoms, window, atoms.targets, utf8) == Offer::Refused;
+    return ownerGives(display, atoms, window, atoms.targets, utf8) == Offer::Refused
+               ? Mirroring::Refusing
+               : Mirroring::No;
 }
 
 // How the keeper's X side ended.
@@ -689,12 +695,13 @@ constexpr int mirrorLookMs = 100;
 
 enum class AfterMirror { Retaken, OtherOwner, WaylandLost };
 
-// While the compositor's mirror MIRROR holds the X clipboard, wl-copy serves
-// our text through it. Once the compositor lets the clipboard go (no X window
-// is active any more) the keeper takes it back, so that X programs read the
-// text then too.
-AfterMirror outlastMirror(XClipboard &x, Window mirror, const Text &text)
+// While the compositor's mirror MIRROR holds the X clipboard and serves X
+// programs, wl-copy serves our text through it. A mirror that refuses them
+// (no X window is active), or lets the clipboard go, the keeper takes it back
+// from, so that X programs read the text then too.
+AfterMirror outlastMirror(XClipboard &x, Window mirror, Mirroring mirroring, const Text &text)
 {
+    const Window refusing = mirroring == Mirroring::Refusing ? mirror : None;
     for (;;) {
         while (XPending(x.display) > 0) {
             XEvent event;
@@ -704,7 +711,7 @@ AfterMirror outlastMirror(XClipboard &x, Window mirror, const Text &text)
         if (waylandCopyEnded())
             return AfterMirror::WaylandLost;
         const Window owner = XGetSelectionOwner(x.display, x.atoms.clipboard);
-        if (owner == None) {
+        if (owner == None || owner == refusing) {
             x.owned = serverTime(x.display, x.window, x.atoms.stamp);
             XSetSelectionOwner(x.display, x.atoms.clipboard, x.window, x.owned);
             if (XGetSelectionOwner(x.display, x.atoms.clipboard) == x.window)
@@ -718,6 +725,63 @@ AfterMirror outlastMirror(XClipboard &x, Window mirror, const Text &text)
     }
 }
 
+// How long reading the Wayland selection may take: KWin reads it from us.
+constexpr auto pasteTimeout = std::chrono::seconds(2);
+
+// Whether Wayland programs read our text: KWin puts an X program's copy on
+// the Wayland selection while an X window is active, and so takes it from
+// wl-copy for our own X copy too, which it then reads from us. X requests are
+// served meanwhile.
+bool waylandReadsOurs(XClipboard &x, const Text &text)
+{
+    int output[2];
+    if (pipe2(output, O_CLOEXEC) != 0)
+        return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        toNull(STDIN_FILENO);
+        toNull(STDERR_FILENO);
+        if (dup2(output[1], STDOUT_FILENO) < 0)
+            _exit(127);
+        execlp("wl-paste", "wl-paste", "--no-newline", "--type", "text/plain;charset=utf-8",
+               nullptr);
+        _exit(127);
+    }
+    close(output[1]);
+    std::string read;
+    bool whole = false;
+    const auto deadline = std::chrono::steady_clock::now() + pasteTimeout;
+    while (child > 0 && std::chrono::steady_clock::now() < deadline && read.size() <= textLimit) {
+        while (XPending(x.display) > 0) {
+            XEvent event;
+            XNextEvent(x.display, &event);
+            handle(x.display, x.atoms, event, text, x.owned);
+        }
+        pollfd ready[] = {{output[0], POLLIN, 0}, {ConnectionNumber(x.display), POLLIN, 0}};
+        poll(ready, 2, 10);
+        if (!(ready[0].revents & (POLLIN | POLLHUP)))
+            continue;
+        char buffer[4096];
+        const ssize_t n = ::read(output[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            whole = n == 0;
+            break;
+        }
+        read.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(output[0]);
+    if (child < 0)
+        return false;
+    int status = 0;
+    if (!whole)
+        kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return whole && WIFEXITED(status) && WEXITSTATUS(status) == 0 && read == text.utf8;
+}
+
 // Serves the X clipboard for as long as it is ours, no manager keeps it, and,
 // where wl-copy holds the text for Wayland programs, wl-copy still does.
 End serveWhileNeeded(XClipboard &x, bool onWayland, const Text &text)
@@ -726,16 +790,20 @@ End serveWhileNeeded(XClipboard &x, bool onWayland, const Text &text)
     if (onWayland)
         mirror = reclaimFromCompositor(x.display, x.atoms, x.window, text, x.owned);
     // KWin's mirror may come at any time, as soon as an X window is active,
-    // and go again; the text is lost only to another program's copy. Nothing
-    // when the keeper holds the X clipboard again.
+    // and go again, gone already when we look: the text is lost only to
+    // another program's copy. Nothing when the keeper holds the X clipboard
+    // again.
     auto lost = [&]() -> std::optional<End> {
         if (!onWayland)
             return End::Lost;
         for (;;) {
             const Window owner = XGetSelectionOwner(x.display, x.atoms.clipboard);
-            if (owner == None || !ownerMirrors(x.display, x.atoms, x.window, text.utf8))
+            const Mirroring mirroring = owner == None
+                                            ? Mirroring::Refusing
+                                            : ownerMirrors(x.display, x.atoms, x.window, text.utf8);
+            if (mirroring == Mirroring::No)
                 return End::Lost;
-            switch (outlastMirror(x, owner, text)) {
+            switch (outlastMirror(x, owner, mirroring, text)) {
             case AfterMirror::Retaken:
                 return std::nullopt;
             case AfterMirror::WaylandLost:
@@ -768,7 +836,10 @@ End serveWhileNeeded(XClipboard &x, bool onWayland, const Text &text)
             if (const std::optional<End> end = lost())
                 return *end;
         }
-        if (onWayland && waylandCopyEnded())
+        // Our own X copy on the Wayland selection in its place is no loss: a
+        // new wl-copy holds it again beyond our end.
+        if (onWayland && waylandCopyEnded() &&
+            (!waylandReadsOurs(x, text) || !copyToWayland(text.utf8)))
             return End::WaylandLost;
         pollfd ready[] = {{ConnectionNumber(x.display), POLLIN, 0}, {childEnds, POLLIN, 0}};
         poll(ready, onWayland ? 2 : 1, -1);
