@@ -29,7 +29,11 @@
 // what every program pastes: wl-copy ends when another program takes the
 // Wayland selection, and the keeper then lets the X clipboard go too; the
 // keeper losing the X clipboard ends wl-copy, so that Wayland programs read
-// the new text or none, never the one before it.
+// the new text or none, never the one before it. KWin, while an X window is
+// active, mirrors either side onto the other: its mirror of our own Wayland
+// copy taking the X clipboard is no loss (the keeper takes it back once the
+// mirror lets it go, or refuses X programs), nor is its mirror of our X copy
+// taking the Wayland selection from wl-copy (a new wl-copy takes it back).
 //
 // Huevix 98 starts it detached: in a session of its own, in the root folder,
 // with none of the program's descriptors. It opens no window that is ever
@@ -56,6 +60,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -629,22 +634,29 @@ bool takeXClipboard(XClipboard &x, const Text &text)
 
 // A compositor that mirrors the Wayland selection onto the X clipboard (KWin,
 // while an X window is active) takes it from us with our own text, from
-// wl-copy: that is no new copy, and wl-copy must stay. Whether the X
-// clipboard's new owner offers our text; one that does not answer within
-// this time offers something else.
+// wl-copy: that is no new copy, and wl-copy must stay. KWin takes it as soon
+// as our Wayland copy arrives while an X window is active (the program's own,
+// closing), and then refuses every request once no X window is active any
+// more, until it lets the clipboard go. A program that copied answers for
+// its list of forms at least. One that does not answer within this time
+// answers nothing.
 constexpr auto mirrorAnswerTimeout = std::chrono::milliseconds(1000);
 
-bool ownerOffers(Display *display, const Atoms &atoms, Window window, const std::string &utf8)
+enum class Offer { Ours, Other, Refused };
+
+// What the X clipboard's owner gives for TARGET, into our fetch property.
+Offer ownerGives(Display *display, const Atoms &atoms, Window window, Atom target,
+                 const std::string &utf8)
 {
     XDeleteProperty(display, window, atoms.fetch);
-    XConvertSelection(display, atoms.clipboard, atoms.utf8, atoms.fetch, window, CurrentTime);
+    XConvertSelection(display, atoms.clipboard, target, atoms.fetch, window, CurrentTime);
     XFlush(display);
     const auto deadline = std::chrono::steady_clock::now() + mirrorAnswerTimeout;
     for (;;) {
         XEvent event;
         if (XCheckTypedWindowEvent(display, window, SelectionNotify, &event)) {
             if (event.xselection.property == None)
-                return false;
+                return Offer::Refused;
             Atom type = None;
             int format = 0;
             unsigned long count = 0, remaining = 0;
@@ -656,24 +668,136 @@ bool ownerOffers(Display *display, const Atoms &atoms, Window window, const std:
                               std::string_view(reinterpret_cast<const char *>(data), count) == utf8;
             if (data)
                 XFree(data);
-            return same;
+            return same ? Offer::Ours : Offer::Other;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
-            return false;
+            return Offer::Refused;
         pollfd ready{ConnectionNumber(display), POLLIN, 0};
         poll(&ready, 1, static_cast<int>(left.count()));
     }
 }
 
+enum class Mirroring { No, Serving, Refusing };
+
+// Whether the X clipboard's new owner is the compositor's mirror of our
+// Wayland copy: it offers our text, or, refusing it, refuses even its list
+// of forms (no X window is active).
+Mirroring ownerMirrors(Display *display, const Atoms &atoms, Window window, const std::string &utf8)
+{
+    switch (ownerGives(display, atoms, window, atoms.utf8, utf8)) {
+    case Offer::Ours:
+        return Mirroring::Serving;
+    case Offer::Other:
+        return Mirroring::No;
+    case Offer::Refused:
+        break;
+    }
+    return ownerGives(display, atoms, window, atoms.targets, utf8) == Offer::Refused
+               ? Mirroring::Refusing
+               : Mirroring::No;
+}
+
 // How the keeper's X side ended.
 enum class End {
     Lost,       // another program took the X clipboard
-    Mirrored,   // the compositor serves our Wayland copy on X
     Kept,       // a clipboard manager keeps the text
     WaylandLost // another program took the Wayland selection from wl-copy
 };
+
+// How long the compositor's mirror is looked at between two looks: it lets
+// the X clipboard go without telling us.
+constexpr int mirrorLookMs = 100;
+
+enum class AfterMirror { Retaken, OtherOwner, WaylandLost };
+
+// While the compositor's mirror MIRROR holds the X clipboard and serves X
+// programs, wl-copy serves our text through it. A mirror that refuses them
+// (no X window is active), or lets the clipboard go, the keeper takes it back
+// from, so that X programs read the text then too.
+AfterMirror outlastMirror(XClipboard &x, Window mirror, Mirroring mirroring, const Text &text)
+{
+    const Window refusing = mirroring == Mirroring::Refusing ? mirror : None;
+    for (;;) {
+        while (XPending(x.display) > 0) {
+            XEvent event;
+            XNextEvent(x.display, &event);
+            handle(x.display, x.atoms, event, text, x.owned);
+        }
+        if (waylandCopyEnded())
+            return AfterMirror::WaylandLost;
+        const Window owner = XGetSelectionOwner(x.display, x.atoms.clipboard);
+        if (owner == None || owner == refusing) {
+            x.owned = serverTime(x.display, x.window, x.atoms.stamp);
+            XSetSelectionOwner(x.display, x.atoms.clipboard, x.window, x.owned);
+            if (XGetSelectionOwner(x.display, x.atoms.clipboard) == x.window)
+                return AfterMirror::Retaken;
+            continue;
+        }
+        if (owner != mirror)
+            return AfterMirror::OtherOwner;
+        pollfd ready[] = {{ConnectionNumber(x.display), POLLIN, 0}, {childEnds, POLLIN, 0}};
+        poll(ready, 2, mirrorLookMs);
+    }
+}
+
+// How long reading the Wayland selection may take: KWin reads it from us.
+constexpr auto pasteTimeout = std::chrono::seconds(2);
+
+// Whether Wayland programs read our text: KWin puts an X program's copy on
+// the Wayland selection while an X window is active, and so takes it from
+// wl-copy for our own X copy too, which it then reads from us. X requests are
+// served meanwhile.
+bool waylandReadsOurs(XClipboard &x, const Text &text)
+{
+    int output[2];
+    if (pipe2(output, O_CLOEXEC) != 0)
+        return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        toNull(STDIN_FILENO);
+        toNull(STDERR_FILENO);
+        if (dup2(output[1], STDOUT_FILENO) < 0)
+            _exit(127);
+        execlp("wl-paste", "wl-paste", "--no-newline", "--type", "text/plain;charset=utf-8",
+               nullptr);
+        _exit(127);
+    }
+    close(output[1]);
+    std::string read;
+    bool whole = false;
+    const auto deadline = std::chrono::steady_clock::now() + pasteTimeout;
+    while (child > 0 && std::chrono::steady_clock::now() < deadline && read.size() <= textLimit) {
+        while (XPending(x.display) > 0) {
+            XEvent event;
+            XNextEvent(x.display, &event);
+            handle(x.display, x.atoms, event, text, x.owned);
+        }
+        pollfd ready[] = {{output[0], POLLIN, 0}, {ConnectionNumber(x.display), POLLIN, 0}};
+        poll(ready, 2, 10);
+        if (!(ready[0].revents & (POLLIN | POLLHUP)))
+            continue;
+        char buffer[4096];
+        const ssize_t n = ::read(output[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            whole = n == 0;
+            break;
+        }
+        read.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(output[0]);
+    if (child < 0)
+        return false;
+    int status = 0;
+    if (!whole)
+        kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return whole && WIFEXITED(status) && WEXITSTATUS(status) == 0 && read == text.utf8;
+}
 
 // Serves the X clipboard for as long as it is ours, no manager keeps it, and,
 // where wl-copy holds the text for Wayland programs, wl-copy still does.
@@ -682,17 +806,42 @@ End serveWhileNeeded(XClipboard &x, bool onWayland, const Text &text)
     Mirror mirror = Mirror::Untouched;
     if (onWayland)
         mirror = reclaimFromCompositor(x.display, x.atoms, x.window, text, x.owned);
-    // KWin's mirror may come at any time, as soon as an X window is active.
-    auto lost = [&] {
-        return onWayland && ownerOffers(x.display, x.atoms, x.window, text.utf8) ? End::Mirrored
-                                                                                 : End::Lost;
+    // KWin's mirror may come at any time, as soon as an X window is active,
+    // and go again, gone already when we look: the text is lost only to
+    // another program's copy. Nothing when the keeper holds the X clipboard
+    // again.
+    auto lost = [&]() -> std::optional<End> {
+        if (!onWayland)
+            return End::Lost;
+        for (;;) {
+            const Window owner = XGetSelectionOwner(x.display, x.atoms.clipboard);
+            const Mirroring mirroring = owner == None
+                                            ? Mirroring::Refusing
+                                            : ownerMirrors(x.display, x.atoms, x.window, text.utf8);
+            if (mirroring == Mirroring::No)
+                return End::Lost;
+            switch (outlastMirror(x, owner, mirroring, text)) {
+            case AfterMirror::Retaken:
+                return std::nullopt;
+            case AfterMirror::WaylandLost:
+                return End::WaylandLost;
+            case AfterMirror::OtherOwner:
+                break;
+            }
+        }
     };
-    if (mirror == Mirror::Lost)
-        return lost();
+    if (mirror == Mirror::Lost) {
+        if (const std::optional<End> end = lost())
+            return *end;
+    }
     // A compositor that mirrored our Wayland copy is the clipboard manager
     // itself, and wl-copy holds the text on its Wayland side already.
-    if (mirror == Mirror::Untouched && !handToManager(x.display, x.atoms, x.window, text, x.owned))
-        return managerFetch.fetched ? End::Kept : lost();
+    if (mirror == Mirror::Untouched && !handToManager(x.display, x.atoms, x.window, text, x.owned)) {
+        if (managerFetch.fetched)
+            return End::Kept;
+        if (const std::optional<End> end = lost())
+            return *end;
+    }
     for (;;) {
         while (XPending(x.display) > 0) {
             XEvent event;
@@ -701,9 +850,13 @@ End serveWhileNeeded(XClipboard &x, bool onWayland, const Text &text)
                 handle(x.display, x.atoms, event, text, x.owned);
                 continue;
             }
-            return lost();
+            if (const std::optional<End> end = lost())
+                return *end;
         }
-        if (onWayland && waylandCopyEnded())
+        // Our own X copy on the Wayland selection in its place is no loss: a
+        // new wl-copy holds it again beyond our end.
+        if (onWayland && waylandCopyEnded() &&
+            (!waylandReadsOurs(x, text) || !copyToWayland(text.utf8)))
             return End::WaylandLost;
         pollfd ready[] = {{ConnectionNumber(x.display), POLLIN, 0}, {childEnds, POLLIN, 0}};
         poll(ready, onWayland ? 2 : 1, -1);
