@@ -815,9 +815,16 @@ End serveWhileNeeded(XClipboard &x, bool onWayland, const Text &text)
             return End::Lost;
         for (;;) {
             const Window owner = XGetSelectionOwner(x.display, x.atoms.clipboard);
-            const Mirroring mirroring = owner == None
-                                            ? Mirroring::Refusing
-                                            : ownerMirrors(x.display, x.atoms, x.window, text.utf8);
+            Mirroring mirroring = owner == None
+                                      ? Mirroring::Refusing
+                                      : ownerMirrors(x.display, x.atoms, x.window, text.utf8);
+            // wlroots' XWayland, the window that owns CLIPBOARD_MANAGER,
+            // mirrors our Wayland copy only once, and reclaimFromCompositor
+            // took that back; later it takes the X clipboard for another
+            // program's Wayland copy, and refuses X programs while no X
+            // window has the focus, as KWin's mirror of ours does.
+            if (owner != None && owner == managerFetch.manager && mirroring == Mirroring::Refusing)
+                mirroring = Mirroring::No;
             if (mirroring == Mirroring::No)
                 return End::Lost;
             switch (outlastMirror(x, owner, mirroring, text)) {
