@@ -427,9 +427,9 @@ saved_place() {
     moved() { [ "$(geometry_of "$window")" = "$((x + 150)) $((y + 90)) $width $height" ]; }
     poll "$event_timeout" moved || fail "moved with the keyboard, the window went from $x $y to $(geometry_of "$window")"
     # The window has its place before the keys reach it again: on GNOME 50 a
-    # Ctrl+Q pressed at once after Return may never reach XWayland (the window,
-    # focused and active, sees no key of it), while one a moment later does.
-    # The keys are back once Ctrl+T copies the window's colour.
+    # key pressed at once after Return may go nowhere (the window, focused and
+    # active, sees none of it, and it moves nothing), while one a moment later
+    # reaches the window. The keys are back once Ctrl+T copies its colour.
     expect_shown "#0A141E"
     key ctrl+q
     expect_exit "File > Exit (Ctrl+Q) after the window was moved"
