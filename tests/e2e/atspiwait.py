@@ -3,6 +3,8 @@ waiting for a condition with a deadline."""
 
 import time
 
+import pyatspi
+
 # A deadline, in seconds, that fits the program answering a request on a loaded
 # two-core machine, so that a failing check reports within seconds.
 DEADLINE = 10
@@ -18,6 +20,19 @@ def descendants(node):
             continue
         yield child
         yield from descendants(child)
+
+
+def program_windows(title):
+    """The running program's windows titled TITLE on the accessibility bus,
+    read afresh: the client library would update its cache only from events,
+    which the readers do not listen to."""
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None or app.name != "huevix":
+            continue
+        app.clearCache()
+        for window in app:
+            if window is not None and window.name == title:
+                yield window
 
 
 def wait_for(what, condition, seconds=DEADLINE, seen=None):

@@ -13,26 +13,18 @@ import sys
 
 import pyatspi
 
-from atspiwait import Failure, descendants, wait_for
+from atspiwait import Failure, descendants, program_windows, wait_for
 
 # The window opening on a loaded two-core machine.
 START_DEADLINE = 20
 
 
 def check_box(title, name):
-    desktop = pyatspi.Registry.getDesktop(0)
-
     def found():
-        for app in desktop:
-            if app is None or app.name != "huevix":
-                continue
-            app.clearCache()
-            for window in app:
-                if window is None or window.name != title:
-                    continue
-                for node in descendants(window):
-                    if node.getRoleName() == "check box" and node.name == name:
-                        return node
+        for window in program_windows(title):
+            for node in descendants(window):
+                if node.getRole() == pyatspi.ROLE_CHECK_BOX and node.name == name:
+                    return node
         return None
 
     return wait_for(f'the check box "{name}" in "{title}"', found, START_DEADLINE)

@@ -21,24 +21,15 @@ import sys
 
 import pyatspi
 
-from atspiwait import Failure, descendants, wait_for
+from atspiwait import Failure, descendants, program_windows, wait_for
 
 # The program starting on a loaded two-core machine.
 START_DEADLINE = 20
 
 
 def main_window():
-    desktop = pyatspi.Registry.getDesktop(0)
-
     def found():
-        for app in desktop:
-            if app is None or app.name != "huevix":
-                continue
-            app.clearCache()
-            for window in app:
-                if window is not None and window.name == "Huevix 98":
-                    return window
-        return None
+        return next(program_windows("Huevix 98"), None)
 
     return wait_for('the window "Huevix 98" on the accessibility bus', found, START_DEADLINE)
 
