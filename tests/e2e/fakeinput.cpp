@@ -8,6 +8,16 @@
 //   fakeinput key KEY...     presses each key: xdotool's names, a few of them
 //                            (a to z, 0 to 9, Escape, Return, Tab, Left, ...),
 //                            with modifiers as ctrl+t or ctrl+shift+v
+//   fakeinput hold           stays connected until it is ended, as a mouse
+//                            that stays plugged in; prints "held" once KWin
+//                            has added it
+//
+// Each call is an input device of its own, which KWin adds as it connects
+// and removes as it ends. A session with no other pointer (KWin's virtual
+// one) then gains and loses the seat's pointer with each call, and a client
+// that reads both changes at once (XWayland) drops the pointer before it
+// takes the motion: a held device keeps the seat's pointer there all along,
+// as a person's mouse does.
 //
 // KWin offers the protocol only to clients it trusts, or to every client when
 // started with KWIN_WAYLAND_NO_PERMISSION_CHECKS=1, as the tests start it.
@@ -158,7 +168,7 @@ bool pressKeys(Session &session, const std::vector<std::uint32_t> &codes)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: fakeinput move X Y | click | key KEY...\n");
+    std::fprintf(stderr, "usage: fakeinput move X Y | click | key KEY... | hold\n");
     return 2;
 }
 
@@ -186,7 +196,7 @@ int main(int argc, char *argv[])
             }
             keys.push_back(*codes);
         }
-    } else if (command != "click" || argc != 2) {
+    } else if ((command != "click" && command != "hold") || argc != 2) {
         return usage();
     }
 
@@ -203,6 +213,14 @@ int main(int argc, char *argv[])
         ok = flush(session);
         org_kde_kwin_fake_input_button(session.input, BTN_LEFT, released);
         ok = ok && flush(session);
+    } else if (command == "hold") {
+        ok = flush(session);
+        if (ok) {
+            std::printf("held\n");
+            std::fflush(stdout);
+        }
+        while (ok && wl_display_dispatch(session.display) >= 0) {
+        }
     } else {
         for (const auto &codes : keys)
             ok = ok && pressKeys(session, codes);

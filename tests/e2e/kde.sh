@@ -102,6 +102,14 @@ poll "$event_timeout" monitor_ready || fail "dbus-monitor did not start"
 picture_x=640
 "$rootpicture" --window "$picture_x" 0 640 800 "$fixture" || fail "could not show the picture"
 
+# A mouse plugged in for the whole session: without it the seat's pointer
+# comes and goes with each call of fakeinput, and XWayland may drop a motion
+# with the pointer it is given for it.
+"$fakeinput" hold >"$kde/mouse.log" 2>&1 &
+server_pids+=("$!")
+mouse_held() { grep -q '^held$' "$kde/mouse.log"; }
+poll "$event_timeout" mouse_held || fail "KWin took no mouse: $(cat "$kde/mouse.log")"
+
 # key KEY...: as a person presses them, into the window with KWin's focus.
 key() {
     app_running || fail "the program ended before the keys $*"
@@ -109,8 +117,8 @@ key() {
 }
 # pointer_to X Y: puts the pointer at X, Y.
 pointer_to() {
-    # The first motion from a new input device may be taken before KWin
-    # routes it: the pointer is moved until XWayland sees it there.
+    # KWin may take a motion before it routes the new device's input: the
+    # pointer is moved until XWayland sees it there.
     local x=$1 y=$2
     there() {
         "$fakeinput" move "$x" "$y" &&
