@@ -892,7 +892,8 @@ void frmMain::mnuHTML_Click()
 
 void frmMain::mnuPick_Click()
 {
-    if (m_picker)
+    // One pick at a time, here or in the contrast window.
+    if (m_picker || (m_contrast && m_contrast->picking()))
         return;
     ColourShown shown;
     for (Component c : {Component::Red, Component::Green, Component::Blue}) {

@@ -34,7 +34,7 @@ private slots:
     void swapTradesTextAndBackground();
     void pickIntoTheBackground_data();
     void pickIntoTheBackground();
-    void noPickWhileTheMainWindowPicks();
+    void onePickAtATime();
     void backgroundStaysWhenClosed();
     void closesWithTheMainWindow();
 
@@ -247,19 +247,26 @@ void tst_frmcontrast::pickIntoTheBackground()
     QCOMPARE(m->txtRed->text(), QStringLiteral("119"));
 }
 
-void tst_frmcontrast::noPickWhileTheMainWindowPicks()
+void tst_frmcontrast::onePickAtATime()
 {
     int made = 0;
     screenPicker::setFactory([&made](QObject *parent) {
         ++made;
         return std::make_unique<TestPicker>(parent);
     });
+    // Neither window starts a pick while the other one picks.
     m->mnuPick->trigger();
     QVERIFY(m->picking());
     QTest::mouseClick(c->cmdPick, Qt::LeftButton);
     QCOMPARE(made, 1);
     QVERIFY(!c->picking());
     m->cancelPick();
+
+    QTest::mouseClick(c->cmdPick, Qt::LeftButton);
+    QVERIFY(c->picking());
+    m->mnuPick->trigger();
+    QCOMPARE(made, 2);
+    QVERIFY(!m->picking());
 }
 
 void tst_frmcontrast::backgroundStaysWhenClosed()
