@@ -82,6 +82,6 @@ int main(int argc, char *argv[])
         }
     }
     closeStandardOutput();
-    clipboardKeeper::handOver();
+    clipboardKeeper::handOver(installation::current().keeper);
     return status;
 }

@@ -1,7 +1,5 @@
 #include "clipboard/clipboardkeeper.h"
 
-#include "app/installation.h"
-
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -132,14 +130,13 @@ Outcome start(const QString &keeperPath, const QStringList &arguments, const QBy
     return Outcome::Failed;
 }
 
-void handOver()
+void handOver(const QString &keeperPath)
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
     const QStringList keeperArguments =
         arguments(QGuiApplication::platformName(), clipboard->ownsClipboard());
     if (!keeperArguments.isEmpty()) {
-        const Outcome outcome =
-            start(installation::current().keeper, keeperArguments, clipboard->text().toUtf8());
+        const Outcome outcome = start(keeperPath, keeperArguments, clipboard->text().toUtf8());
         // Qt learns from the X server's events that the keeper owns the
         // clipboard now; until it has, it would still hand it over itself.
         // (On Wayland Qt hands nothing over.)

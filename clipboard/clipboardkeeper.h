@@ -40,8 +40,9 @@ Outcome start(const QString &keeperPath, const QStringList &arguments, const QBy
 // Hands the clipboard's text over when wanted, and gives up what Qt would
 // otherwise hand to a clipboard manager itself: Qt's own hand-over blocks the
 // end of the program up to 5 s where a manager does not answer at once (it
-// serves no request while it waits). Call after the event loop has ended,
-// while the application (and with it the clipboard) still exists.
-void handOver();
+// serves no request while it waits). The keeper is the program at keeperPath.
+// Call after the event loop has ended, while the application (and with it the
+// clipboard) still exists.
+void handOver(const QString &keeperPath);
 
 } // namespace clipboardKeeper
