@@ -15,7 +15,7 @@ needs xvfb xauth xdotool xclip x11-utils x11-xserver-utils
 
 # alive PID: the process runs; one that has ended but is not yet reaped by
 # whoever adopted it does not count.
-alive() { [ -r "/proc/$1/status" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$1/status"; }
+alive() { ! process_gone "$1"; }
 
 # the_keeper: sets $keeper to the one keeper serving our display.
 the_keeper() {

@@ -98,7 +98,13 @@ stop_process() {
 }
 
 # process_gone PID: the process has ended; one not yet reaped counts as ended.
-process_gone() { ! [ -r "/proc/$1/status" ] || grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null; }
+process_gone() {
+    # One read of the state: a process that ends between two looks at its
+    # status file is gone, not running.
+    local state
+    state=$(sed -n 's/^State:[[:space:]]*\(.\).*/\1/p' "/proc/$1/status" 2>/dev/null) || true
+    [ -z "$state" ] || [ "$state" = Z ]
+}
 
 cleanup() {
     local pid
