@@ -966,9 +966,7 @@ void frmMain::mnuContrast_Click()
     // Made once and only hidden when closed, so its background stays.
     if (!m_contrast)
         m_contrast = new frmContrast(this);
-    m_contrast->show();
-    m_contrast->raise();
-    m_contrast->activateWindow();
+    windowLifetime::bringUp(m_contrast);
 }
 
 void frmMain::mnuOption_Click()
@@ -992,9 +990,7 @@ void frmMain::mnuRead_Click()
         m_readme = new frmTextEd();
         windowLifetime::keepsProgramRunning(m_readme);
     }
-    m_readme->show();
-    m_readme->raise();
-    m_readme->activateWindow();
+    windowLifetime::bringUp(m_readme);
 }
 
 void frmMain::mnuHP_Click()
@@ -1023,9 +1019,7 @@ void frmMain::mnuAbout_Click()
         m_about = new frmAbout();
         windowLifetime::keepsProgramRunning(m_about);
     }
-    m_about->show();
-    m_about->raise();
-    m_about->activateWindow();
+    windowLifetime::bringUp(m_about);
 }
 
 void frmMain::resizeEvent(QResizeEvent *event)

@@ -81,4 +81,17 @@ void detachControls(QWidget *window)
         QObject::disconnect(control, nullptr, window, nullptr);
 }
 
+void bringUp(QWidget *window)
+{
+    // A window shown now is on top already. Raised as well, it would ask the
+    // window manager to restack a window it is still mapping, and weston 14's
+    // desktop shell crashes on a restack that comes before it has taken the
+    // window's surface (the whole session goes with it).
+    if (window->isVisible())
+        window->raise();
+    else
+        window->show();
+    window->activateWindow();
+}
+
 } // namespace windowLifetime

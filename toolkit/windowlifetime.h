@@ -14,6 +14,10 @@ void takeOver();
 // Registers a top-level window whose closing may end the program.
 void keepsProgramRunning(QWidget *window);
 
+// Shows the window, or brings it forward when it is shown already, and gives
+// it the focus.
+void bringUp(QWidget *window);
+
 // Qt deletes a window's controls in ~QWidget, after the window's own class is
 // gone, and first closes the window if it is still shown: the control with the
 // focus loses it there, and a line edit emits editingFinished. A slot of the
