@@ -113,7 +113,20 @@ cleanup() {
     for pid in "$app_pid" "$reader_pid" $(printf '%s\n' "${server_pids[@]}" | tac); do
         stop_process "$pid"
     done
+    unmount_inside "$work"
     rm -rf "$work"
+}
+
+# unmount_inside FOLDER: lets go of whatever is still mounted inside FOLDER:
+# a desktop portal started on the session bus starts the document portal,
+# which mounts its store in the runtime folder ($XDG_RUNTIME_DIR/doc) and may
+# not have let go of it yet as the session ends.
+unmount_inside() {
+    local point
+    awk -v folder="$1/" 'index($2, folder) == 1 { print $2 }' /proc/mounts | sort -r |
+        while read -r point; do
+            fusermount3 -u -z "$point" 2>/dev/null || umount -l "$point" 2>/dev/null || true
+        done
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
