@@ -13,15 +13,35 @@ needs xvfb xauth xdotool x11-utils openbox
 private_environment
 start_xserver
 
+# framed_window ID: the window manager has put the window ID into its frame.
+framed_window() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
+
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 server_pids+=("$!")
 # A window manager announces itself on the root window.
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 poll "$window_timeout" wm_running || fail "openbox did not start within ${window_timeout}s"
+# It does so before it takes windows, and a window mapped in between is never
+# managed (nor shown): openbox takes windows once it has framed one mapped
+# for the purpose.
+wm_takes_windows() {
+    local probe framed=
+    xmessage -name huevix-e2e-probe -title "Probe" "A probe" >/dev/null 2>&1 &
+    probe=$!
+    probe_framed() {
+        local id
+        id=$(xdotool search --classname '^huevix-e2e-probe$' 2>/dev/null | head -n 1) &&
+            [ -n "$id" ] && framed_window "$id"
+    }
+    poll 2 probe_framed && framed=yes
+    stop_process "$probe"
+    [ -n "$framed" ]
+}
+poll "$window_timeout" wm_takes_windows || fail "openbox framed no window within ${window_timeout}s"
 log "openbox runs"
 
-# framed: the window manager has put the window into its frame.
-framed() { xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
+# framed: the program's window is in its frame.
+framed() { framed_window "$window"; }
 
 # frame_at X Y: the frame's top-left corner, where the saved place puts it, is
 # at X, Y: the window's own corner less the frame's left and top extents.
