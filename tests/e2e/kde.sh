@@ -117,8 +117,8 @@ key() {
 }
 # pointer_to X Y: puts the pointer at X, Y.
 pointer_to() {
-    # KWin may take a motion before it routes the new device's input: the
-    # pointer is moved until XWayland sees it there.
+    # KWin passes the motion on to XWayland after fakeinput's round trip
+    # with it has ended: the pointer is moved until XWayland sees it there.
     local x=$1 y=$2
     there() {
         "$fakeinput" move "$x" "$y" &&
