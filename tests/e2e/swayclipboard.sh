@@ -161,8 +161,16 @@ poll "$exit_timeout" no_holders ||
 # does. The text stays once that window has gone too.
 sway_start xmessage -title "another X window" "another X window" >/dev/null 2>&1
 other_window=$sway_started
-other_focused() { [ "$(sway_focused 2>/dev/null)" = "another X window" ]; }
-poll "$window_timeout" other_focused || fail "the other X window did not get the focus"
+other_focused() {
+    [ "$(sway_focused 2>/dev/null)" = "another X window" ] && return 0
+    # A new window takes the focus; one shown without it is given it, as a
+    # click on it would.
+    sway_run timeout -k "$stop_timeout" "$event_timeout" \
+        swaymsg '[title="^another X window$"] focus' >/dev/null 2>&1 || true
+    return 1
+}
+poll "$window_timeout" other_focused ||
+    fail "the other X window did not get the focus: sway's focus is on \"$(sway_focused 2>/dev/null)\", xmessage $(process_gone "$other_window" && echo ended || echo runs)"
 printf '%s' "#ABCDEF" >"$work/short"
 sway_start /bin/sh -c 'exec "$0" --from=x11 <&3 3<&-' \
     "$(dirname "$huevix")/huevix-clipboard" 3<"$work/short" >/dev/null 2>&1
