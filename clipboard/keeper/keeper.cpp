@@ -454,6 +454,20 @@ void endWaylandCopies()
         kill(child, SIGTERM);
 }
 
+// Waits until the X server has sent something, at most until the deadline
+// and at most for `longest`; false once the deadline has passed.
+bool waitForX(Display *display, std::chrono::steady_clock::time_point deadline,
+              std::chrono::milliseconds longest = std::chrono::milliseconds::max())
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+        return false;
+    pollfd ready{ConnectionNumber(display), POLLIN, 0};
+    poll(&ready, 1, static_cast<int>(std::min(left, longest).count()));
+    return true;
+}
+
 // wlroots' XWayland mirrors the Wayland selection onto the X clipboard: once
 // wl-copy holds the text, the compositor's window takes the X clipboard from
 // us, and serves X programs from it only while an X window has the focus
@@ -485,12 +499,8 @@ Mirror reclaimFromCompositor(Display *display, const Atoms &atoms, Window window
             return XGetSelectionOwner(display, atoms.clipboard) == window ? Mirror::Reclaimed
                                                                           : Mirror::Lost;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
+        if (!waitForX(display, deadline))
             return Mirror::Untouched;
-        pollfd ready{ConnectionNumber(display), POLLIN, 0};
-        poll(&ready, 1, static_cast<int>(left.count()));
     }
 }
 
@@ -511,12 +521,8 @@ bool serveUntil(Display *display, const Atoms &atoms, const Text &text, Time own
             if (wanted(event))
                 return true;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
+        if (!waitForX(display, deadline, std::chrono::milliseconds(10)))
             return true;
-        pollfd ready{ConnectionNumber(display), POLLIN, 0};
-        poll(&ready, 1, static_cast<int>(std::min<long long>(left.count(), 10)));
         if (wanted(XEvent{}))
             return true;
     }
@@ -670,12 +676,8 @@ Offer ownerGives(Display *display, const Atoms &atoms, Window window, Atom targe
                 XFree(data);
             return same ? Offer::Ours : Offer::Other;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
+        if (!waitForX(display, deadline))
             return Offer::Refused;
-        pollfd ready{ConnectionNumber(display), POLLIN, 0};
-        poll(&ready, 1, static_cast<int>(left.count()));
     }
 }
 
@@ -843,7 +845,8 @@ End serveWhileNeeded(XClipboard &x, bool onWayland, const Text &text)
     }
     // A compositor that mirrored our Wayland copy is the clipboard manager
     // itself, and wl-copy holds the text on its Wayland side already.
-    if (mirror == Mirror::Untouched && !handToManager(x.display, x.atoms, x.window, text, x.owned)) {
+    if (mirror == Mirror::Untouched &&
+        !handToManager(x.display, x.atoms, x.window, text, x.owned)) {
         if (managerFetch.fetched)
             return End::Kept;
         if (const std::optional<End> end = lost())
